@@ -1,0 +1,36 @@
+// The terminal layer: buffered output, keystrokes and lines from one input
+// buffer, clear screen and pause. The only code that knows about file
+// descriptors, termios and escape sequences.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// leggitasto() results besides a single byte 0..255.
+constexpr int finedati = -1;      // end of input
+constexpr int tastocomposto = 256; // a multi-byte key: UTF-8 character, escape sequence
+
+// Looks at the standard streams and installs the signal handlers. Call first.
+void avviaconsole();
+
+// Flushes what is left and gives back the exit status. A write error has
+// already ended the program, so this is 0 when it returns.
+int chiudiconsole();
+
+void scrivi(std::string_view testo);
+void scrivinumero(std::size_t numero);
+
+// Writes the character that starts at testo so that it cannot act on the
+// terminal: a well-formed UTF-8 character whole, a control byte in caret
+// notation, any other byte of 128 or above as \xhh. Returns the bytes taken.
+std::size_t scrivicarattere(const char *testo, std::size_t lunghezza);
+
+void puliscischermo();
+void pausa();
+
+// One keystroke: a byte, tastocomposto or finedati.
+int leggitasto();
+
+// Reads one line, stores at most massimo bytes of it and a terminator, and
+// discards the rest of the line with its line end. Returns the bytes stored.
+std::size_t leggiriga(char *buffer, std::size_t massimo);

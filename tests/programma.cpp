@@ -1,0 +1,247 @@
+#include "programma.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#ifndef PROGRAMMA
+#error "PROGRAMMA must name the program under test"
+#endif
+
+namespace {
+
+using orologio = std::chrono::steady_clock;
+
+[[noreturn]] void fallisci(const char *cosa) {
+  throw std::runtime_error(std::string(cosa) + ": " + std::strerror(errno));
+}
+
+// In the child: the signals a test runner may have changed go back to default.
+void segnalipredefiniti() {
+  for (int s : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTOU, SIGTTIN, SIGCHLD})
+    ::signal(s, SIG_DFL);
+  sigset_t vuoto;
+  sigemptyset(&vuoto);
+  ::sigprocmask(SIG_SETMASK, &vuoto, nullptr);
+}
+
+[[noreturn]] void lancia() {
+  ::execl(PROGRAMMA, PROGRAMMA, static_cast<char *>(nullptr));
+  ::_exit(127);
+}
+
+int rimanenti(orologio::time_point scadenza) {
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(scadenza - orologio::now()).count();
+  return ms < 0 ? 0 : static_cast<int>(ms);
+}
+
+} // namespace
+
+esito esegui(std::string_view ingresso) {
+  avvio come;
+  come.ingresso = std::string(ingresso);
+  return esegui(come);
+}
+
+esito esegui(const avvio &come) {
+  int in[2], out[2], err[2];
+  if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC)) fallisci("pipe");
+  pid_t figlio = ::fork();
+  if (figlio < 0) fallisci("fork");
+  if (figlio == 0) {
+    segnalipredefiniti();
+    if (come.daingresso == canale::tubo) ::dup2(in[0], 0);
+    else if (come.daingresso == canale::chiuso) ::close(0);
+    else {
+      int fd = ::open(come.fileingresso.c_str(), O_RDONLY);
+      if (fd < 0) ::_exit(126);
+      ::dup2(fd, 0);
+    }
+    if (come.auscita == canale::tubo) ::dup2(out[1], 1);
+    else if (come.auscita == canale::chiuso) ::close(1);
+    else {
+      int fd = ::open(come.fileuscita.c_str(), O_WRONLY);
+      if (fd < 0) ::_exit(126);
+      ::dup2(fd, 1);
+    }
+    ::dup2(err[1], 2);
+    lancia();
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+  ::fcntl(in[1], F_SETFL, O_NONBLOCK);
+
+  esito risultato;
+  std::size_t scritti = 0;
+  int scrittura = in[1];
+  if (come.ingresso.empty()) {
+    ::close(scrittura);
+    scrittura = -1;
+  }
+  int letture[2] = {out[0], err[0]};
+  std::string *destinazioni[2] = {&risultato.uscita, &risultato.errori};
+  const auto scadenza = orologio::now() + come.limite;
+  while (letture[0] >= 0 || letture[1] >= 0) {
+    pollfd attese[3] = {{letture[0], POLLIN, 0}, {letture[1], POLLIN, 0}, {scrittura, POLLOUT, 0}};
+    int r = ::poll(attese, 3, rimanenti(scadenza));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) {
+      risultato.scaduto = true;
+      ::kill(figlio, SIGKILL);
+      break;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (letture[i] < 0 || !attese[i].revents) continue;
+      char blocco[65536];
+      ssize_t n = ::read(letture[i], blocco, sizeof blocco);
+      if (n > 0) destinazioni[i]->append(blocco, static_cast<std::size_t>(n));
+      else if (n == 0 || errno != EINTR) {
+        ::close(letture[i]);
+        letture[i] = -1;
+      }
+    }
+    if (scrittura >= 0 && attese[2].revents) {
+      ssize_t n = ::write(scrittura, come.ingresso.data() + scritti, come.ingresso.size() - scritti);
+      if (n > 0) scritti += static_cast<std::size_t>(n);
+      if ((n < 0 && errno != EINTR && errno != EAGAIN) || scritti == come.ingresso.size()) {
+        ::close(scrittura);
+        scrittura = -1;
+      }
+    }
+  }
+  for (int fd : {letture[0], letture[1], scrittura})
+    if (fd >= 0) ::close(fd);
+  int stato = 0;
+  while (::waitpid(figlio, &stato, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(stato)) risultato.stato = WEXITSTATUS(stato);
+  if (WIFSIGNALED(stato)) risultato.segnale = WTERMSIG(stato);
+  return risultato;
+}
+
+terminale::terminale(const termios *iniziali) {
+  winsize misura{24, 80, 0, 0};
+  if (::openpty(&master_, &slave_, nullptr, iniziali, &misura) != 0) fallisci("openpty");
+  ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+  int tubo[2];
+  if (::pipe2(tubo, O_CLOEXEC) != 0) fallisci("pipe");
+  sessione_ = ::fork();
+  if (sessione_ < 0) fallisci("fork");
+  if (sessione_ == 0) {
+    // A minimal job-control shell: owns the terminal, puts the program in
+    // the foreground, and reports what waitpid sees. It never touches the
+    // terminal's settings.
+    ::close(tubo[0]);
+    ::setsid();
+    ::ioctl(slave_, TIOCSCTTY, 0);
+    pid_t figlio = ::fork();
+    if (figlio == 0) {
+      segnalipredefiniti();
+      ::setpgid(0, 0);
+      ::signal(SIGTTOU, SIG_IGN);
+      ::tcsetpgrp(slave_, ::getpid());
+      ::signal(SIGTTOU, SIG_DFL);
+      ::dup2(slave_, 0);
+      ::dup2(slave_, 1);
+      ::dup2(slave_, 2);
+      if (slave_ > 2) ::close(slave_);
+      lancia();
+    }
+    ::setpgid(figlio, figlio);
+    int pid = figlio;
+    (void)!::write(tubo[1], &pid, sizeof pid);
+    for (;;) {
+      int stato = 0;
+      pid_t r = ::waitpid(figlio, &stato, WUNTRACED | WCONTINUED);
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        ::_exit(1);
+      }
+      (void)!::write(tubo[1], &stato, sizeof stato);
+      if (WIFEXITED(stato) || WIFSIGNALED(stato)) ::_exit(0);
+    }
+  }
+  ::close(tubo[1]);
+  notizie_ = tubo[0];
+  int pid = 0;
+  if (::read(notizie_, &pid, sizeof pid) != sizeof pid) fallisci("session");
+  programma_ = pid;
+}
+
+terminale::~terminale() {
+  if (programma_ > 0) ::kill(programma_, SIGKILL);
+  if (sessione_ > 0) {
+    ::kill(sessione_, SIGKILL);
+    ::waitpid(sessione_, nullptr, 0);
+  }
+  for (int fd : {master_, slave_, notizie_})
+    if (fd >= 0) ::close(fd);
+}
+
+void terminale::invia(std::string_view byte) {
+  while (!byte.empty()) {
+    ssize_t n = ::write(master_, byte.data(), byte.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) fallisci("write");
+    byte.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void terminale::leggi(std::chrono::milliseconds limite) {
+  pollfd attesa{master_, POLLIN, 0};
+  if (::poll(&attesa, 1, static_cast<int>(limite.count())) <= 0) return;
+  char blocco[4096];
+  ssize_t n = ::read(master_, blocco, sizeof blocco);
+  if (n > 0) letto_.append(blocco, static_cast<std::size_t>(n));
+}
+
+bool terminale::aspetta(std::string_view testo, std::chrono::milliseconds limite) {
+  const auto scadenza = orologio::now() + limite;
+  for (;;) {
+    std::size_t dove = letto_.find(testo, cursore_);
+    if (dove != std::string::npos) {
+      cursore_ = dove + testo.size();
+      return true;
+    }
+    int resto = rimanenti(scadenza);
+    if (resto == 0) return false;
+    leggi(std::chrono::milliseconds(resto));
+  }
+}
+
+std::string terminale::ancora(std::chrono::milliseconds limite) {
+  const auto scadenza = orologio::now() + limite;
+  while (int resto = rimanenti(scadenza)) leggi(std::chrono::milliseconds(resto));
+  return letto_.substr(cursore_);
+}
+
+int terminale::cambiamento(std::chrono::milliseconds limite) {
+  pollfd attesa{notizie_, POLLIN, 0};
+  if (::poll(&attesa, 1, static_cast<int>(limite.count())) <= 0) return -1;
+  int stato = 0;
+  if (::read(notizie_, &stato, sizeof stato) != sizeof stato) return -1;
+  return stato;
+}
+
+termios terminale::impostazioni() const {
+  termios t{};
+  if (::tcgetattr(slave_, &t) != 0) fallisci("tcgetattr");
+  return t;
+}
+
+void terminale::segnala(int segnale) const { ::kill(programma_, segnale); }
+
+bool stesseimpostazioni(const termios &a, const termios &b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}

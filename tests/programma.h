@@ -1,0 +1,67 @@
+// Runs the real program: through pipes, or on a pseudo-terminal under a
+// small job-control session that, like dash, never mends the terminal.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+// Where standard input or output comes from or goes to.
+enum class canale { tubo, chiuso, file };
+
+struct avvio {
+  std::string ingresso;               // bytes written to standard input
+  canale daingresso = canale::tubo;
+  std::string fileingresso;           // with canale::file
+  canale auscita = canale::tubo;
+  std::string fileuscita;             // with canale::file
+  std::chrono::milliseconds limite{10000};
+};
+
+struct esito {
+  std::string uscita;
+  std::string errori;
+  int stato = -1;     // exit status, or -1
+  int segnale = 0;    // signal that ended it, or 0
+  bool scaduto = false;
+};
+
+esito esegui(const avvio &come);
+esito esegui(std::string_view ingresso);
+
+// The program on a pseudo-terminal, in the foreground of its own session.
+class terminale {
+public:
+  explicit terminale(const termios *iniziali = nullptr);
+  ~terminale();
+  terminale(const terminale &) = delete;
+  terminale &operator=(const terminale &) = delete;
+
+  void invia(std::string_view byte);
+  // Waits for testo in the output after the last match; true when it came.
+  bool aspetta(std::string_view testo, std::chrono::milliseconds limite = std::chrono::seconds(5));
+  // Output after the last match that arrives within the given time.
+  std::string ancora(std::chrono::milliseconds limite);
+  // Next change of the program's state as waitpid reports it (WUNTRACED,
+  // WCONTINUED), or -1 when none comes in time.
+  int cambiamento(std::chrono::milliseconds limite = std::chrono::seconds(5));
+  termios impostazioni() const;
+  void segnala(int segnale) const;
+  const std::string &uscita() const { return letto_; }
+  std::size_t posizione() const { return cursore_; }
+
+private:
+  void leggi(std::chrono::milliseconds limite);
+  int master_ = -1;
+  int slave_ = -1;
+  int notizie_ = -1;
+  pid_t sessione_ = -1;
+  pid_t programma_ = -1;
+  std::string letto_;
+  std::size_t cursore_ = 0;
+};
+
+bool stesseimpostazioni(const termios &a, const termios &b);
