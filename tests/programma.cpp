@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +32,8 @@ void segnalipredefiniti() {
   sigset_t vuoto;
   sigemptyset(&vuoto);
   ::sigprocmask(SIG_SETMASK, &vuoto, nullptr);
+  const rlimit nessuno{0, 0}; // SIGQUIT leaves no core file behind
+  ::setrlimit(RLIMIT_CORE, &nessuno);
 }
 
 [[noreturn]] void lancia() {
@@ -52,6 +55,7 @@ esito esegui(std::string_view ingresso) {
 }
 
 esito esegui(const avvio &come) {
+  ::signal(SIGPIPE, SIG_IGN); // a program that ends early must not end the test
   int in[2], out[2], err[2];
   if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC)) fallisci("pipe");
   pid_t figlio = ::fork();
@@ -65,7 +69,7 @@ esito esegui(const avvio &come) {
       if (fd < 0) ::_exit(126);
       ::dup2(fd, 0);
     }
-    if (come.auscita == canale::tubo) ::dup2(out[1], 1);
+    if (come.auscita == canale::tubo || come.auscita == canale::rotto) ::dup2(out[1], 1);
     else if (come.auscita == canale::chiuso) ::close(1);
     else {
       int fd = ::open(come.fileuscita.c_str(), O_WRONLY);
@@ -79,6 +83,10 @@ esito esegui(const avvio &come) {
   ::close(out[1]);
   ::close(err[1]);
   ::fcntl(in[1], F_SETFL, O_NONBLOCK);
+  if (come.auscita == canale::rotto) {
+    ::close(out[0]);
+    out[0] = -1;
+  }
 
   esito risultato;
   std::size_t scritti = 0;
@@ -236,6 +244,10 @@ termios terminale::impostazioni() const {
   termios t{};
   if (::tcgetattr(slave_, &t) != 0) fallisci("tcgetattr");
   return t;
+}
+
+void terminale::imposta(const termios &nuove) const {
+  if (::tcsetattr(slave_, TCSANOW, &nuove) != 0) fallisci("tcsetattr");
 }
 
 void terminale::segnala(int segnale) const { ::kill(programma_, segnale); }

@@ -10,7 +10,8 @@
 #include <string_view>
 
 // Where standard input or output comes from or goes to.
-enum class canale { tubo, chiuso, file };
+// canale::rotto: a pipe whose reader has already gone.
+enum class canale { tubo, chiuso, file, rotto };
 
 struct avvio {
   std::string ingresso;               // bytes written to standard input
@@ -49,6 +50,7 @@ public:
   // WCONTINUED), or -1 when none comes in time.
   int cambiamento(std::chrono::milliseconds limite = std::chrono::seconds(5));
   termios impostazioni() const;
+  void imposta(const termios &nuove) const;
   void segnala(int segnale) const;
   const std::string &uscita() const { return letto_; }
   std::size_t posizione() const { return cursore_; }

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -136,6 +138,88 @@ TEST(Terminale, FineDatiAlMenuChiudeIlProgramma) {
   int stato = terminato(t);
   ASSERT_TRUE(WIFEXITED(stato));
   EXPECT_EQ(WEXITSTATUS(stato), 0);
+}
+
+// Waits until the key mode is (or is not) on the terminal.
+bool inmodotasto(const terminale &t, bool atteso) {
+  for (int i = 0; i < 200; ++i) {
+    const bool attivo = (t.impostazioni().c_lflag & (ICANON | ECHO)) == 0;
+    if (attivo == atteso) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
+struct interruzione {
+  const char *nome;
+  bool allapausa; // else at the menu
+  const char *byte; // typed; nullptr: the signal comes from outside
+  int segnale;
+};
+
+void PrintTo(const interruzione &c, std::ostream *os) { *os << c.nome; }
+
+class Interruzione : public testing::TestWithParam<interruzione> {};
+
+// The terminal is given back and the program ends by the same signal.
+TEST_P(Interruzione, ImpostazioniRestituiteEStessoSegnale) {
+  const interruzione &c = GetParam();
+  const termios prima = impostazioniutente();
+  terminale t(&prima);
+  ASSERT_TRUE(t.aspetta(invitomenu));
+  if (c.allapausa) {
+    t.invia("x");
+    ASSERT_TRUE(t.aspetta(invitopausa));
+  }
+  ASSERT_TRUE(inmodotasto(t, true));
+  if (c.byte) t.invia(c.byte);
+  else t.segnala(c.segnale);
+  const int stato = terminato(t);
+  ASSERT_TRUE(WIFSIGNALED(stato)) << stato;
+  EXPECT_EQ(WTERMSIG(stato), c.segnale);
+  EXPECT_TRUE(stesseimpostazioni(t.impostazioni(), prima));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Segnali, Interruzione,
+    testing::Values(interruzione{"ctrl_c_al_menu", false, "\x03", SIGINT},
+                    interruzione{"ctrl_c_alla_pausa", true, "\x03", SIGINT},
+                    interruzione{"ctrl_barra_al_menu", false, "\x1c", SIGQUIT},
+                    interruzione{"sigterm_alla_pausa", true, nullptr, SIGTERM},
+                    interruzione{"sighup_al_menu", false, nullptr, SIGHUP}),
+    [](const testing::TestParamInfo<interruzione> &i) { return std::string(i.param.nome); });
+
+TEST(Sospensione, CtrlZRestituisceIlTerminaleELaRipresaRimetteIlModoTasto) {
+  const termios prima = impostazioniutente();
+  terminale t(&prima);
+  ASSERT_TRUE(t.aspetta(invitomenu));
+  ASSERT_TRUE(inmodotasto(t, true));
+  t.invia("\x1a");
+  int stato = t.cambiamento();
+  ASSERT_TRUE(WIFSTOPPED(stato)) << stato;
+  EXPECT_EQ(WSTOPSIG(stato), SIGTSTP);
+  EXPECT_TRUE(stesseimpostazioni(t.impostazioni(), prima));
+
+  t.segnala(SIGCONT);
+  stato = t.cambiamento();
+  ASSERT_TRUE(WIFCONTINUED(stato)) << stato;
+  ASSERT_TRUE(inmodotasto(t, true));
+  t.invia("x");
+  EXPECT_TRUE(t.aspetta("Scelta non consentita !!"));
+}
+
+// Stopped from outside, while a shell put its own settings on the terminal.
+TEST(Sospensione, SigcontDaSoloRimetteIlModoTasto) {
+  const termios prima = impostazioniutente();
+  terminale t(&prima);
+  ASSERT_TRUE(t.aspetta(invitomenu));
+  ASSERT_TRUE(inmodotasto(t, true));
+  t.segnala(SIGSTOP);
+  ASSERT_TRUE(WIFSTOPPED(t.cambiamento()));
+  t.imposta(prima);
+  t.segnala(SIGCONT);
+  ASSERT_TRUE(WIFCONTINUED(t.cambiamento()));
+  EXPECT_TRUE(inmodotasto(t, true));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "console.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -9,6 +10,19 @@
 #include <cstring>
 
 namespace {
+
+// ---- terminal state -----------------------------------------------------------
+
+// The user's settings, taken at each key read, and the key mode made from
+// them. The flag is raised before the terminal changes and lowered after it
+// is given back, so a signal handler that sees it restores at worst twice.
+termios salvate{};
+termios impostazionitasto{};
+volatile sig_atomic_t inmodotasto = 0;
+
+void ridaiterminale() {
+  if (inmodotasto) ::tcsetattr(STDIN_FILENO, TCSANOW, &salvate);
+}
 
 // ---- output ---------------------------------------------------------------
 
@@ -19,6 +33,7 @@ bool terminaleuscita = false;
 // Ends the program after an output failure: a lost screen must never end
 // with status 0.
 [[noreturn]] void errorediscrittura(int errore) {
+  ridaiterminale();
   const char *prefisso = "controllodati: errore di scrittura: ";
   const char *descrizione = std::strerror(errore);
   std::string_view parti[] = {prefisso, descrizione, "\n"};
@@ -65,9 +80,6 @@ std::size_t coda = 0;  // end of the bytes read
 bool finito = false;   // end of input seen: sticky
 bool terminaleingresso = false;
 
-// Settings to give back after a key read, and the key mode itself.
-termios salvate{};
-bool inmodotasto = false;
 cc_t caratterefine = _POSIX_VDISABLE; // the user's end-of-file key
 
 constexpr int attesasequenza = 50; // ms for the rest of an escape sequence
@@ -146,17 +158,17 @@ class modotasto {
 public:
   modotasto() {
     if (!terminaleingresso || ::tcgetattr(STDIN_FILENO, &salvate) != 0) return;
-    termios tasto = salvate;
-    tasto.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    tasto.c_cc[VMIN] = 1;
-    tasto.c_cc[VTIME] = 0;
+    impostazionitasto = salvate;
+    impostazionitasto.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    impostazionitasto.c_cc[VMIN] = 1;
+    impostazionitasto.c_cc[VTIME] = 0;
     caratterefine = (salvate.c_lflag & ICANON) ? salvate.c_cc[VEOF] : _POSIX_VDISABLE;
-    if (::tcsetattr(STDIN_FILENO, TCSANOW, &tasto) == 0) inmodotasto = true;
+    inmodotasto = 1;
+    if (::tcsetattr(STDIN_FILENO, TCSANOW, &impostazionitasto) != 0) inmodotasto = 0;
   }
   ~modotasto() {
-    if (!inmodotasto) return;
-    inmodotasto = false;
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &salvate);
+    ridaiterminale();
+    inmodotasto = 0;
   }
   modotasto(const modotasto &) = delete;
   modotasto &operator=(const modotasto &) = delete;
@@ -212,6 +224,70 @@ int decodifica() {
   return tastocomposto;
 }
 
+// ---- signals ------------------------------------------------------------------
+
+// Handlers make async-signal-safe calls only: tcsetattr, sigaction,
+// sigprocmask and raise.
+
+void predefinito(int segnale) {
+  struct sigaction azione {};
+  azione.sa_handler = SIG_DFL;
+  sigemptyset(&azione.sa_mask);
+  ::sigaction(segnale, &azione, nullptr);
+}
+
+// Takes the signal again with its default action, now that it is unblocked.
+void rilancia(int segnale) {
+  predefinito(segnale);
+  sigset_t solo;
+  sigemptyset(&solo);
+  sigaddset(&solo, segnale);
+  ::sigprocmask(SIG_UNBLOCK, &solo, nullptr);
+  ::raise(segnale);
+}
+
+void installa(int segnale, void (*gestore)(int));
+
+// A signal that ends the program: give the terminal back, then end by the
+// same signal, so whoever waits for us sees the usual status.
+void allafine(int segnale) {
+  ridaiterminale();
+  rilancia(segnale);
+}
+
+// Ctrl-Z: give the terminal back and stop. When continued, take the key
+// mode again if a key read is still waiting.
+void allostop(int segnale) {
+  const int errnoprima = errno;
+  ridaiterminale();
+  rilancia(segnale);
+  installa(segnale, allostop);
+  if (inmodotasto) ::tcsetattr(STDIN_FILENO, TCSANOW, &impostazionitasto);
+  errno = errnoprima;
+}
+
+// Also for a stop that could not be caught (SIGSTOP from outside).
+void allaripresa(int) {
+  const int errnoprima = errno;
+  if (inmodotasto) ::tcsetattr(STDIN_FILENO, TCSANOW, &impostazionitasto);
+  errno = errnoprima;
+}
+
+void installa(int segnale, void (*gestore)(int)) {
+  struct sigaction azione {};
+  azione.sa_handler = gestore;
+  sigemptyset(&azione.sa_mask);
+  azione.sa_flags = SA_RESTART;
+  ::sigaction(segnale, &azione, nullptr);
+}
+
+// Leaves alone a signal that whoever started us chose to ignore.
+void installasenonignorato(int segnale, void (*gestore)(int)) {
+  struct sigaction attuale {};
+  if (::sigaction(segnale, nullptr, &attuale) == 0 && attuale.sa_handler == SIG_IGN) return;
+  installa(segnale, gestore);
+}
+
 } // namespace
 
 // ---- public operations -------------------------------------------------------
@@ -220,10 +296,17 @@ void avviaconsole() {
   termios prova{};
   terminaleingresso = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &prova) == 0;
   terminaleuscita = ::isatty(STDOUT_FILENO);
+  if (!terminaleingresso) return;
+  for (int segnale : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
+    installasenonignorato(segnale, allafine);
+  installasenonignorato(SIGTSTP, allostop);
+  installa(SIGCONT, allaripresa);
 }
 
 int chiudiconsole() {
   svuota();
+  // The last write may only fail when the file is closed (NFS, some devices).
+  if (::close(STDOUT_FILENO) != 0 && errno != EINTR) errorediscrittura(errno);
   return 0;
 }
 
@@ -288,6 +371,7 @@ void pausa() {
 
 int leggitasto() {
   if (finito && testa == coda) return finedati;
+  svuota(); // nothing is written while the terminal is in key mode
   modotasto modo;
   return decodifica();
 }

@@ -1,0 +1,135 @@
+// Input that is no keyboard, output that fails, and streams of random bytes.
+#include "programma.h"
+
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+namespace {
+
+const std::string invitomenu = "Inserisci una scelta e premi invio : ";
+const std::string finale = "Programma terminato";
+
+struct ingressostrano {
+  const char *nome;
+  canale da;
+  const char *file;
+  const char *byte;
+};
+
+void PrintTo(const ingressostrano &c, std::ostream *os) { *os << c.nome; }
+
+class IngressoNonTastiera : public testing::TestWithParam<ingressostrano> {};
+
+// Each ends by itself after the closing screen, quietly and with status 0.
+TEST_P(IngressoNonTastiera, FiniscePulito) {
+  avvio come;
+  come.daingresso = GetParam().da;
+  come.fileingresso = GetParam().file;
+  come.ingresso = GetParam().byte;
+  esito e = esegui(come);
+  EXPECT_FALSE(e.scaduto);
+  EXPECT_EQ(e.stato, 0);
+  EXPECT_EQ(e.errori, "");
+  EXPECT_NE(e.uscita.find(finale), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ingressi, IngressoNonTastiera,
+    testing::Values(ingressostrano{"chiuso", canale::chiuso, "", ""},
+                    ingressostrano{"dev_null", canale::file, "/dev/null", ""},
+                    ingressostrano{"cartella", canale::file, "/", ""},
+                    ingressostrano{"senza_fine_riga", canale::tubo, "", "cab\nkiab"},
+                    ingressostrano{"solo_tasti_sconosciuti", canale::tubo, "", "xxxxxxxxx"}),
+    [](const testing::TestParamInfo<ingressostrano> &i) { return std::string(i.param.nome); });
+
+struct uscitaguasta {
+  const char *nome;
+  canale verso;
+  const char *file;
+  const char *messaggio;
+};
+
+void PrintTo(const uscitaguasta &c, std::ostream *os) { *os << c.nome; }
+
+class UscitaGuasta : public testing::TestWithParam<uscitaguasta> {};
+
+// Lost output is never reported as success.
+TEST_P(UscitaGuasta, StatoUnoEMessaggio) {
+  avvio come;
+  come.ingresso = "cab\nke";
+  come.auscita = GetParam().verso;
+  come.fileuscita = GetParam().file;
+  esito e = esegui(come);
+  EXPECT_EQ(e.stato, 1);
+  EXPECT_EQ(e.errori, std::string("controllodati: errore di scrittura: ") + GetParam().messaggio + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Uscite, UscitaGuasta,
+    testing::Values(uscitaguasta{"disco_pieno", canale::file, "/dev/full", "No space left on device"},
+                    uscitaguasta{"chiusa", canale::chiuso, "", "Bad file descriptor"}),
+    [](const testing::TestParamInfo<uscitaguasta> &i) { return std::string(i.param.nome); });
+
+TEST(UscitaGuasta, LettoreAndatoViaFinisceConSigpipe) {
+  avvio come;
+  come.ingresso = std::string(2000, 'x');
+  come.auscita = canale::rotto;
+  esito e = esegui(come);
+  EXPECT_EQ(e.segnale, SIGPIPE);
+  EXPECT_EQ(e.errori, "");
+}
+
+// True when nothing in the output could act on a terminal: printable ASCII,
+// tab, line feed and well-formed UTF-8 above the C1 controls.
+bool soloinnocuo(const std::string &s) {
+  for (std::size_t i = 0; i < s.size();) {
+    auto b = static_cast<unsigned char>(s[i]);
+    if (b == '\t' || b == '\n' || (b >= 0x20 && b < 0x7F)) {
+      ++i;
+      continue;
+    }
+    std::size_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    if (n == 0 || i + n > s.size() || (b == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0))
+      return false;
+    for (std::size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
+// Streams built from what a script or a cat of a binary file may send:
+// menu keys, answers, line ends, control bytes, NUL, invalid UTF-8.
+std::string casuale(std::mt19937 &gen) {
+  static const std::string pezzi[] = {"c", "i", "C", "I", "x", "\n", "\r\n", "ab", "12", " ",
+                                      std::string(1, '\0'), "\x1b", "\x1b[A", "\x7f", "\x07",
+                                      "\xc3\xa8", "\xc3", "\xe2\x82", "\xff", "\xc2\x85",
+                                      std::string(60, 'z'), "-1.5"};
+  std::uniform_int_distribution<std::size_t> quale(0, std::size(pezzi) - 1);
+  std::uniform_int_distribution<int> lunghezza(0, 300);
+  std::string s;
+  for (int n = lunghezza(gen); n > 0; --n) s += pezzi[quale(gen)];
+  return s;
+}
+
+TEST(Casuale, OgniFlussoFiniscePulito) {
+  std::mt19937 gen(20261215);
+  for (int prova = 0; prova < 300; ++prova) {
+    avvio come;
+    come.ingresso = casuale(gen);
+    come.limite = std::chrono::seconds(10);
+    esito e = esegui(come);
+    ASSERT_FALSE(e.scaduto) << "flusso " << prova;
+    ASSERT_EQ(e.stato, 0) << "flusso " << prova;
+    ASSERT_EQ(e.errori, "") << "flusso " << prova;
+    ASSERT_TRUE(soloinnocuo(e.uscita)) << "flusso " << prova;
+    ASSERT_NE(e.uscita.rfind(finale), std::string::npos) << "flusso " << prova;
+  }
+}
+
+} // namespace
