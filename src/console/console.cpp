@@ -371,7 +371,7 @@ void pausa() {
 
 int leggitasto() {
   if (finito && testa == coda) return finedati;
-  svuota(); // nothing is written while the terminal is in key mode
+  if (terminaleingresso) svuota(); // nothing is written while in key mode
   modotasto modo;
   return decodifica();
 }
