@@ -42,7 +42,8 @@ void segnalipredefiniti() {
 }
 
 int rimanenti(orologio::time_point scadenza) {
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(scadenza - orologio::now()).count();
+  auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(scadenza - orologio::now()).count();
   return ms < 0 ? 0 : static_cast<int>(ms);
 }
 
@@ -57,20 +58,25 @@ esito esegui(std::string_view ingresso) {
 esito esegui(const avvio &come) {
   ::signal(SIGPIPE, SIG_IGN); // a program that ends early must not end the test
   int in[2], out[2], err[2];
-  if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC)) fallisci("pipe");
+  if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC))
+    fallisci("pipe");
   pid_t figlio = ::fork();
   if (figlio < 0) fallisci("fork");
   if (figlio == 0) {
     segnalipredefiniti();
-    if (come.daingresso == canale::tubo) ::dup2(in[0], 0);
-    else if (come.daingresso == canale::chiuso) ::close(0);
+    if (come.daingresso == canale::tubo)
+      ::dup2(in[0], 0);
+    else if (come.daingresso == canale::chiuso)
+      ::close(0);
     else {
       int fd = ::open(come.fileingresso.c_str(), O_RDONLY);
       if (fd < 0) ::_exit(126);
       ::dup2(fd, 0);
     }
-    if (come.auscita == canale::tubo || come.auscita == canale::rotto) ::dup2(out[1], 1);
-    else if (come.auscita == canale::chiuso) ::close(1);
+    if (come.auscita == canale::tubo || come.auscita == canale::rotto)
+      ::dup2(out[1], 1);
+    else if (come.auscita == canale::chiuso)
+      ::close(1);
     else {
       int fd = ::open(come.fileuscita.c_str(), O_WRONLY);
       if (fd < 0) ::_exit(126);
@@ -111,14 +117,16 @@ esito esegui(const avvio &come) {
       if (letture[i] < 0 || !attese[i].revents) continue;
       char blocco[65536];
       ssize_t n = ::read(letture[i], blocco, sizeof blocco);
-      if (n > 0) destinazioni[i]->append(blocco, static_cast<std::size_t>(n));
+      if (n > 0)
+        destinazioni[i]->append(blocco, static_cast<std::size_t>(n));
       else if (n == 0 || errno != EINTR) {
         ::close(letture[i]);
         letture[i] = -1;
       }
     }
     if (scrittura >= 0 && attese[2].revents) {
-      ssize_t n = ::write(scrittura, come.ingresso.data() + scritti, come.ingresso.size() - scritti);
+      ssize_t n =
+          ::write(scrittura, come.ingresso.data() + scritti, come.ingresso.size() - scritti);
       if (n > 0) scritti += static_cast<std::size_t>(n);
       if ((n < 0 && errno != EINTR && errno != EAGAIN) || scritti == come.ingresso.size()) {
         ::close(scrittura);
@@ -228,7 +236,8 @@ bool terminale::aspetta(std::string_view testo, std::chrono::milliseconds limite
 
 std::string terminale::ancora(std::chrono::milliseconds limite) {
   const auto scadenza = orologio::now() + limite;
-  while (int resto = rimanenti(scadenza)) leggi(std::chrono::milliseconds(resto));
+  while (int resto = rimanenti(scadenza))
+    leggi(std::chrono::milliseconds(resto));
   return letto_.substr(cursore_);
 }
 
@@ -250,7 +259,9 @@ void terminale::imposta(const termios &nuove) const {
   if (::tcsetattr(slave_, TCSANOW, &nuove) != 0) fallisci("tcsetattr");
 }
 
-void terminale::segnala(int segnale) const { ::kill(programma_, segnale); }
+void terminale::segnala(int segnale) const {
+  ::kill(programma_, segnale);
+}
 
 bool stesseimpostazioni(const termios &a, const termios &b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&

@@ -14,19 +14,19 @@
 enum class canale { tubo, chiuso, file, rotto };
 
 struct avvio {
-  std::string ingresso;               // bytes written to standard input
+  std::string ingresso; // bytes written to standard input
   canale daingresso = canale::tubo;
-  std::string fileingresso;           // with canale::file
+  std::string fileingresso; // with canale::file
   canale auscita = canale::tubo;
-  std::string fileuscita;             // with canale::file
+  std::string fileuscita; // with canale::file
   std::chrono::milliseconds limite{10000};
 };
 
 struct esito {
   std::string uscita;
   std::string errori;
-  int stato = -1;     // exit status, or -1
-  int segnale = 0;    // signal that ended it, or 0
+  int stato = -1;  // exit status, or -1
+  int segnale = 0; // signal that ended it, or 0
   bool scaduto = false;
 };
 

@@ -21,7 +21,9 @@ struct ingressostrano {
   const char *byte;
 };
 
-void PrintTo(const ingressostrano &c, std::ostream *os) { *os << c.nome; }
+void PrintTo(const ingressostrano &c, std::ostream *os) {
+  *os << c.nome;
+}
 
 class IngressoNonTastiera : public testing::TestWithParam<ingressostrano> {};
 
@@ -54,7 +56,9 @@ struct uscitaguasta {
   const char *messaggio;
 };
 
-void PrintTo(const uscitaguasta &c, std::ostream *os) { *os << c.nome; }
+void PrintTo(const uscitaguasta &c, std::ostream *os) {
+  *os << c.nome;
+}
 
 class UscitaGuasta : public testing::TestWithParam<uscitaguasta> {};
 
@@ -66,12 +70,14 @@ TEST_P(UscitaGuasta, StatoUnoEMessaggio) {
   come.fileuscita = GetParam().file;
   esito e = esegui(come);
   EXPECT_EQ(e.stato, 1);
-  EXPECT_EQ(e.errori, std::string("controllodati: errore di scrittura: ") + GetParam().messaggio + "\n");
+  EXPECT_EQ(e.errori,
+            std::string("controllodati: errore di scrittura: ") + GetParam().messaggio + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Uscite, UscitaGuasta,
-    testing::Values(uscitaguasta{"disco_pieno", canale::file, "/dev/full", "No space left on device"},
+    testing::Values(uscitaguasta{"disco_pieno", canale::file, "/dev/full",
+                                 "No space left on device"},
                     uscitaguasta{"chiusa", canale::chiuso, "", "Bad file descriptor"}),
     [](const testing::TestParamInfo<uscitaguasta> &i) { return std::string(i.param.nome); });
 
@@ -93,7 +99,10 @@ bool soloinnocuo(const std::string &s) {
       ++i;
       continue;
     }
-    std::size_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    std::size_t n = b >= 0xC2 && b <= 0xDF   ? 2
+                    : b >= 0xE0 && b <= 0xEF ? 3
+                    : b >= 0xF0 && b <= 0xF4 ? 4
+                                             : 0;
     if (n == 0 || i + n > s.size() || (b == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0))
       return false;
     for (std::size_t k = 1; k < n; ++k)
@@ -106,14 +115,33 @@ bool soloinnocuo(const std::string &s) {
 // Streams built from what a script or a cat of a binary file may send:
 // menu keys, answers, line ends, control bytes, NUL, invalid UTF-8.
 std::string casuale(std::mt19937 &gen) {
-  static const std::string pezzi[] = {"c", "i", "C", "I", "x", "\n", "\r\n", "ab", "12", " ",
-                                      std::string(1, '\0'), "\x1b", "\x1b[A", "\x7f", "\x07",
-                                      "\xc3\xa8", "\xc3", "\xe2\x82", "\xff", "\xc2\x85",
-                                      std::string(60, 'z'), "-1.5"};
+  static const std::string pezzi[] = {"c",
+                                      "i",
+                                      "C",
+                                      "I",
+                                      "x",
+                                      "\n",
+                                      "\r\n",
+                                      "ab",
+                                      "12",
+                                      " ",
+                                      std::string(1, '\0'),
+                                      "\x1b",
+                                      "\x1b[A",
+                                      "\x7f",
+                                      "\x07",
+                                      "\xc3\xa8",
+                                      "\xc3",
+                                      "\xe2\x82",
+                                      "\xff",
+                                      "\xc2\x85",
+                                      std::string(60, 'z'),
+                                      "-1.5"};
   std::uniform_int_distribution<std::size_t> quale(0, std::size(pezzi) - 1);
   std::uniform_int_distribution<int> lunghezza(0, 300);
   std::string s;
-  for (int n = lunghezza(gen); n > 0; --n) s += pezzi[quale(gen)];
+  for (int n = lunghezza(gen); n > 0; --n)
+    s += pezzi[quale(gen)];
   return s;
 }
 

@@ -77,7 +77,9 @@ struct tasto {
   const char *byte;
 };
 
-void PrintTo(const tasto &k, std::ostream *os) { *os << k.nome; }
+void PrintTo(const tasto &k, std::ostream *os) {
+  *os << k.nome;
+}
 
 class TastoComposto : public testing::TestWithParam<tasto> {};
 
@@ -93,14 +95,12 @@ TEST_P(TastoComposto, UnaSolaSceltaNonConsentita) {
   EXPECT_EQ(t.ancora(150ms), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Tasti, TastoComposto,
-                         testing::Values(tasto{"e_accentata", "\xc3\xa8"},
-                                         tasto{"euro", "\xe2\x82\xac"},
-                                         tasto{"freccia_su", "\x1b[A"}, tasto{"f1", "\x1bOP"},
-                                         tasto{"f5", "\x1b[15~"},
-                                         tasto{"ctrl_freccia_destra", "\x1b[1;5C"},
-                                         tasto{"esc_da_solo", "\x1b"}),
-                         [](const testing::TestParamInfo<tasto> &i) { return std::string(i.param.nome); });
+INSTANTIATE_TEST_SUITE_P(
+    Tasti, TastoComposto,
+    testing::Values(tasto{"e_accentata", "\xc3\xa8"}, tasto{"euro", "\xe2\x82\xac"},
+                    tasto{"freccia_su", "\x1b[A"}, tasto{"f1", "\x1bOP"}, tasto{"f5", "\x1b[15~"},
+                    tasto{"ctrl_freccia_destra", "\x1b[1;5C"}, tasto{"esc_da_solo", "\x1b"}),
+    [](const testing::TestParamInfo<tasto> &i) { return std::string(i.param.nome); });
 
 TEST(Terminale, InvioDopoLaSceltaArrivaAllaRisposta) {
   terminale t;
@@ -125,7 +125,8 @@ TEST(Terminale, RispostaConEcoEModificaDiRiga) {
   ASSERT_TRUE(t.aspetta(invitomenu));
   t.invia("i");
   ASSERT_TRUE(t.aspetta("Inserisci il numero : "));
-  t.invia("12x\x7f" "3\r");
+  t.invia("12x\x7f"
+          "3\r");
   ASSERT_TRUE(t.aspetta("Sono stati inseriti - 3 - caratteri!"));
   EXPECT_EQ(t.uscita().find("non e' un numero intero"), std::string::npos);
 }
@@ -152,12 +153,14 @@ bool inmodotasto(const terminale &t, bool atteso) {
 
 struct interruzione {
   const char *nome;
-  bool allapausa; // else at the menu
+  bool allapausa;   // else at the menu
   const char *byte; // typed; nullptr: the signal comes from outside
   int segnale;
 };
 
-void PrintTo(const interruzione &c, std::ostream *os) { *os << c.nome; }
+void PrintTo(const interruzione &c, std::ostream *os) {
+  *os << c.nome;
+}
 
 class Interruzione : public testing::TestWithParam<interruzione> {};
 
@@ -172,22 +175,25 @@ TEST_P(Interruzione, ImpostazioniRestituiteEStessoSegnale) {
     ASSERT_TRUE(t.aspetta(invitopausa));
   }
   ASSERT_TRUE(inmodotasto(t, true));
-  if (c.byte) t.invia(c.byte);
-  else t.segnala(c.segnale);
+  if (c.byte)
+    t.invia(c.byte);
+  else
+    t.segnala(c.segnale);
   const int stato = terminato(t);
   ASSERT_TRUE(WIFSIGNALED(stato)) << stato;
   EXPECT_EQ(WTERMSIG(stato), c.segnale);
   EXPECT_TRUE(stesseimpostazioni(t.impostazioni(), prima));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Segnali, Interruzione,
-    testing::Values(interruzione{"ctrl_c_al_menu", false, "\x03", SIGINT},
-                    interruzione{"ctrl_c_alla_pausa", true, "\x03", SIGINT},
-                    interruzione{"ctrl_barra_al_menu", false, "\x1c", SIGQUIT},
-                    interruzione{"sigterm_alla_pausa", true, nullptr, SIGTERM},
-                    interruzione{"sighup_al_menu", false, nullptr, SIGHUP}),
-    [](const testing::TestParamInfo<interruzione> &i) { return std::string(i.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Segnali, Interruzione,
+                         testing::Values(interruzione{"ctrl_c_al_menu", false, "\x03", SIGINT},
+                                         interruzione{"ctrl_c_alla_pausa", true, "\x03", SIGINT},
+                                         interruzione{"ctrl_barra_al_menu", false, "\x1c", SIGQUIT},
+                                         interruzione{"sigterm_alla_pausa", true, nullptr, SIGTERM},
+                                         interruzione{"sighup_al_menu", false, nullptr, SIGHUP}),
+                         [](const testing::TestParamInfo<interruzione> &i) {
+                           return std::string(i.param.nome);
+                         });
 
 TEST(Sospensione, CtrlZRestituisceIlTerminaleELaRipresaRimetteIlModoTasto) {
   const termios prima = impostazioniutente();

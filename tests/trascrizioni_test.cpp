@@ -15,8 +15,8 @@ const std::string menu =
     "\n\t- E - Esci\n"
     "\n\tInserisci una scelta e premi invio : ";
 const std::string pausa = "Premi un tasto per continuare . . . \n";
-const std::string fine = "\n\n\t\t\t Programma terminato\n\n\n\tcontrollodati " VERSIONE
-                         "\n\n\n\t\t" + pausa;
+const std::string fine =
+    "\n\n\t\t\t Programma terminato\n\n\n\tcontrollodati " VERSIONE "\n\n\n\t\t" + pausa;
 const std::string nonconsentita = "\n\n\t\tScelta non consentita !!\n\n\t" + pausa;
 
 const std::string parola = "\n\tProgramma che controlla se nella stringa inserita ci sono\n\n"
@@ -33,7 +33,8 @@ const std::string avvisonumero = "\n\n\tAttenzione,si possono inserire massimo 1
 // The word check's report: the shown offending character, if any, and the count.
 std::string esitoparola(const std::string &mostrato, int quanti) {
   std::string s;
-  if (!mostrato.empty()) s = "\n\n\tIl carattere - " + mostrato + " - non e' un carattere alfabetico!!";
+  if (!mostrato.empty())
+    s = "\n\n\tIl carattere - " + mostrato + " - non e' un carattere alfabetico!!";
   return s + "\n\n\tSono stati inseriti - " + std::to_string(quanti) +
          " - caratteri nella parola\n\n\t" + pausa;
 }
@@ -41,7 +42,8 @@ std::string esitoparola(const std::string &mostrato, int quanti) {
 // The number check's report: one message for each shown character, then the count.
 std::string esitonumero(std::initializer_list<std::string> mostrati, int quanti) {
   std::string s;
-  for (const auto &m : mostrati) s += "\n\tIl carattere - " + m + " - non e' un numero intero!!\n";
+  for (const auto &m : mostrati)
+    s += "\n\tIl carattere - " + m + " - non e' un numero intero!!\n";
   return s + "\n\tSono stati inseriti - " + std::to_string(quanti) + " - caratteri!\n\n\t" + pausa;
 }
 
@@ -51,9 +53,13 @@ struct caso {
   std::string atteso;
 };
 
-void PrintTo(const caso &c, std::ostream *os) { *os << c.nome; }
+void PrintTo(const caso &c, std::ostream *os) {
+  *os << c.nome;
+}
 
-std::string nomecaso(const testing::TestParamInfo<caso> &i) { return i.param.nome; }
+std::string nomecaso(const testing::TestParamInfo<caso> &i) {
+  return i.param.nome;
+}
 
 class Trascrizione : public testing::TestWithParam<caso> {};
 
@@ -70,14 +76,12 @@ const std::string lunga49(49, 'a');
 INSTANTIATE_TEST_SUITE_P(
     Menu, Trascrizione,
     testing::Values(
-        caso{"nessun_ingresso", "", menu + fine},
-        caso{"e_minuscola", "e", menu + fine},
+        caso{"nessun_ingresso", "", menu + fine}, caso{"e_minuscola", "e", menu + fine},
         caso{"e_maiuscola_attende_il_tasto", "Ex", menu + fine},
         caso{"tasto_sconosciuto", "xk", menu + nonconsentita + menu + fine},
         caso{"invio_al_menu", "\n\n", menu + nonconsentita + menu + fine},
         caso{"cifra_e_spazio", "1k k", menu + nonconsentita + menu + nonconsentita + menu + fine},
-        caso{"lettera_accentata_un_solo_tasto", "\xc3\xa8k",
-             menu + nonconsentita + menu + fine},
+        caso{"lettera_accentata_un_solo_tasto", "\xc3\xa8k", menu + nonconsentita + menu + fine},
         caso{"utf8_non_valido_byte_per_byte", "\xc3(", menu + nonconsentita + menu + fine},
         caso{"fine_dati_nella_pausa", "x", menu + nonconsentita + menu + fine}),
     nomecaso);
@@ -85,22 +89,28 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Parola, Trascrizione,
     testing::Values(
-        caso{"solo_lettere", "cCiaO\nk", menu + parola + invitoparola + esitoparola("", 4) + menu + fine},
-        caso{"maiuscola_al_menu", "CAbCd\nk", menu + parola + invitoparola + esitoparola("", 4) + menu + fine},
+        caso{"solo_lettere", "cCiaO\nk",
+             menu + parola + invitoparola + esitoparola("", 4) + menu + fine},
+        caso{"maiuscola_al_menu", "CAbCd\nk",
+             menu + parola + invitoparola + esitoparola("", 4) + menu + fine},
         caso{"solo_il_primo_non_alfabetico", "cab1c2\nk",
              menu + parola + invitoparola + esitoparola("1", 5) + menu + fine},
-        caso{"spazio", "cab cd\nk", menu + parola + invitoparola + esitoparola(" ", 5) + menu + fine},
+        caso{"spazio", "cab cd\nk",
+             menu + parola + invitoparola + esitoparola(" ", 5) + menu + fine},
         caso{"maiuscole_abbassate_prima", "cAB.\nk",
              menu + parola + invitoparola + esitoparola(".", 3) + menu + fine},
         caso{"vuota", "c\nk", menu + parola + invitoparola + esitoparola("", 0) + menu + fine},
         caso{"dieci_accettata", "cabcdefghij\nk",
              menu + parola + invitoparola + esitoparola("", 10) + menu + fine},
         caso{"undici_rifiutata_poi_accettata", "cabcdefghijk\nabc\nk",
-             menu + parola + invitoparola + avvisoparola + invitoparola + esitoparola("", 3) + menu + fine},
+             menu + parola + invitoparola + avvisoparola + invitoparola + esitoparola("", 3) +
+                 menu + fine},
         caso{"quarantanove_con_fine_riga", "c" + lunga49 + "\nab\nk",
-             menu + parola + invitoparola + avvisoparola + invitoparola + esitoparola("", 2) + menu + fine},
+             menu + parola + invitoparola + avvisoparola + invitoparola + esitoparola("", 2) +
+                 menu + fine},
         caso{"riga_molto_lunga_un_solo_avviso", "c" + std::string(200000, 'z') + "\nab\nk",
-             menu + parola + invitoparola + avvisoparola + invitoparola + esitoparola("", 2) + menu + fine},
+             menu + parola + invitoparola + avvisoparola + invitoparola + esitoparola("", 2) +
+                 menu + fine},
         caso{"lettera_accentata_intera", "ccaff\xc3\xa8\nk",
              menu + parola + invitoparola + esitoparola("\xc3\xa8", 6) + menu + fine},
         caso{"controllo_in_notazione_caret", "ca\x1b[2Jb\nk",
@@ -119,18 +129,23 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Numero, Trascrizione,
     testing::Values(
-        caso{"solo_cifre_con_zero", "i0123\nk", menu + numero + invitonumero + esitonumero({}, 4) + menu + fine},
+        caso{"solo_cifre_con_zero", "i0123\nk",
+             menu + numero + invitonumero + esitonumero({}, 4) + menu + fine},
         caso{"ogni_lettera_in_ordine", "Iabc\nk",
              menu + numero + invitonumero + esitonumero({"a", "b", "c"}, 3) + menu + fine},
         caso{"ripetuti_e_maiuscole_come_scritte", "i1AA2\nk",
              menu + numero + invitonumero + esitonumero({"A", "A"}, 4) + menu + fine},
         caso{"segno_e_punto", "i-1.5\nk",
              menu + numero + invitonumero + esitonumero({"-", "."}, 4) + menu + fine},
-        caso{"spazio", "i12 3\nk", menu + numero + invitonumero + esitonumero({" "}, 4) + menu + fine},
+        caso{"spazio", "i12 3\nk",
+             menu + numero + invitonumero + esitonumero({" "}, 4) + menu + fine},
         caso{"vuota", "i\nk", menu + numero + invitonumero + esitonumero({}, 0) + menu + fine},
         caso{"undici_rifiutata", "i12345678901\n123\nk",
-             menu + numero + invitonumero + avvisonumero + invitonumero + esitonumero({}, 3) + menu + fine},
-        caso{"carattere_multibyte_un_messaggio", "i\xe2\x82\xac" "1\nk",
+             menu + numero + invitonumero + avvisonumero + invitonumero + esitonumero({}, 3) +
+                 menu + fine},
+        caso{"carattere_multibyte_un_messaggio",
+             "i\xe2\x82\xac"
+             "1\nk",
              menu + numero + invitonumero + esitonumero({"\xe2\x82\xac"}, 4) + menu + fine},
         caso{"controllo_c1_byte_per_byte", "i\xc2\x85\nk",
              menu + numero + invitonumero + esitonumero({"\\xc2", "\\x85"}, 2) + menu + fine},

@@ -19,8 +19,12 @@ void controllodimensione(risposta &buffer, int limite, std::string_view invito,
   }
 }
 
-bool alfabetico(char c) { return c >= 'a' && c <= 'z'; }
-bool cifra(char c) { return c >= '0' && c <= '9'; }
+bool alfabetico(char c) {
+  return c >= 'a' && c <= 'z';
+}
+bool cifra(char c) {
+  return c >= '0' && c <= '9';
+}
 
 } // namespace
 

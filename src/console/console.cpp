@@ -99,7 +99,8 @@ bool riempi(int attesa) {
   if (attesa >= 0) {
     pollfd pronto{STDIN_FILENO, POLLIN, 0};
     int r;
-    do r = ::poll(&pronto, 1, attesa);
+    do
+      r = ::poll(&pronto, 1, attesa);
     while (r < 0 && errno == EINTR);
     if (r == 0) return false;
   }
@@ -174,7 +175,9 @@ public:
   modotasto &operator=(const modotasto &) = delete;
 };
 
-int prendi() { return ingresso[testa++]; }
+int prendi() {
+  return ingresso[testa++];
+}
 
 // Decodes one keystroke from the buffer. On a terminal an escape sequence
 // that arrives with its ESC is one key: ESC [ with parameter and

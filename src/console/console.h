@@ -7,7 +7,7 @@
 #include <string_view>
 
 // leggitasto() results besides a single byte 0..255.
-constexpr int finedati = -1;      // end of input
+constexpr int finedati = -1;       // end of input
 constexpr int tastocomposto = 256; // a multi-byte key: UTF-8 character, escape sequence
 
 // Looks at the standard streams and installs the signal handlers. Call first.
