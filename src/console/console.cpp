@@ -98,10 +98,10 @@ bool riempi(int attesa) {
   }
   if (attesa >= 0) {
     pollfd pronto{STDIN_FILENO, POLLIN, 0};
-    int r;
-    do
+    int r = 0;
+    do {
       r = ::poll(&pronto, 1, attesa);
-    while (r < 0 && errno == EINTR);
+    } while (r < 0 && errno == EINTR);
     if (r == 0) return false;
   }
   for (;;) {
@@ -141,7 +141,8 @@ std::size_t lunghezzasequenza(unsigned char b) {
 // Whether c may stand at position posizione (1..3) after lead byte lead;
 // rules out overlong forms, surrogates and values above U+10FFFF.
 bool continuazione(unsigned char lead, std::size_t posizione, unsigned char c) {
-  unsigned char minimo = 0x80, massimo = 0xBF;
+  unsigned char minimo = 0x80;
+  unsigned char massimo = 0xBF;
   if (posizione == 1) {
     if (lead == 0xE0) minimo = 0xA0;
     if (lead == 0xED) massimo = 0x9F;
@@ -217,11 +218,12 @@ int decodifica() {
     return tastocomposto;
   }
   std::size_t lunghezza = lunghezzasequenza(primo);
-  for (std::size_t i = 1; i < lunghezza; ++i)
+  for (std::size_t i = 1; i < lunghezza; ++i) {
     if (!disponibile(i, attesa) || !continuazione(primo, i, ingresso[testa + i])) {
       lunghezza = 0;
       break;
     }
+  }
   if (lunghezza == 0) return prendi();
   testa += lunghezza;
   return tastocomposto;
@@ -246,7 +248,7 @@ void rilancia(int segnale) {
   sigemptyset(&solo);
   sigaddset(&solo, segnale);
   ::sigprocmask(SIG_UNBLOCK, &solo, nullptr);
-  ::raise(segnale);
+  (void)::raise(segnale);
 }
 
 void installa(int segnale, void (*gestore)(int));
