@@ -41,6 +41,17 @@ void segnalipredefiniti() {
   ::_exit(127);
 }
 
+// In the child: puts a pipe end, a file or nothing at all on descrittore.
+void collega(int descrittore, canale come, int tubo, const std::string &file, int modo) {
+  if (come == canale::chiuso) {
+    ::close(descrittore);
+    return;
+  }
+  int fd = come == canale::file ? ::open(file.c_str(), modo) : tubo;
+  if (fd < 0) ::_exit(126);
+  ::dup2(fd, descrittore);
+}
+
 int rimanenti(orologio::time_point scadenza) {
   auto ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(scadenza - orologio::now()).count();
@@ -64,24 +75,8 @@ esito esegui(const avvio &come) {
   if (figlio < 0) fallisci("fork");
   if (figlio == 0) {
     segnalipredefiniti();
-    if (come.daingresso == canale::tubo)
-      ::dup2(in[0], 0);
-    else if (come.daingresso == canale::chiuso)
-      ::close(0);
-    else {
-      int fd = ::open(come.fileingresso.c_str(), O_RDONLY);
-      if (fd < 0) ::_exit(126);
-      ::dup2(fd, 0);
-    }
-    if (come.auscita == canale::tubo || come.auscita == canale::rotto)
-      ::dup2(out[1], 1);
-    else if (come.auscita == canale::chiuso)
-      ::close(1);
-    else {
-      int fd = ::open(come.fileuscita.c_str(), O_WRONLY);
-      if (fd < 0) ::_exit(126);
-      ::dup2(fd, 1);
-    }
+    collega(0, come.daingresso, in[0], come.fileingresso, O_RDONLY);
+    collega(1, come.auscita, out[1], come.fileuscita, O_WRONLY);
     ::dup2(err[1], 2);
     lancia();
   }

@@ -5,6 +5,8 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -64,6 +66,13 @@ private:
   pid_t programma_ = -1;
   std::string letto_;
   std::size_t cursore_ = 0;
+};
+
+// Names a parameterised case after its field nome.
+struct pernome {
+  template <class T> std::string operator()(const testing::TestParamInfo<T> &i) const {
+    return i.param.nome;
+  }
 };
 
 bool stesseimpostazioni(const termios &a, const termios &b);

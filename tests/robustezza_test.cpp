@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ingressostrano{"cartella", canale::file, "/", ""},
                     ingressostrano{"senza_fine_riga", canale::tubo, "", "cab\nkiab"},
                     ingressostrano{"solo_tasti_sconosciuti", canale::tubo, "", "xxxxxxxxx"}),
-    [](const testing::TestParamInfo<ingressostrano> &i) { return std::string(i.param.nome); });
+    pernome());
 
 struct uscitaguasta {
   const char *nome;
@@ -74,12 +74,12 @@ TEST_P(UscitaGuasta, StatoUnoEMessaggio) {
             std::string("controllodati: errore di scrittura: ") + GetParam().messaggio + "\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Uscite, UscitaGuasta,
-    testing::Values(uscitaguasta{"disco_pieno", canale::file, "/dev/full",
-                                 "No space left on device"},
-                    uscitaguasta{"chiusa", canale::chiuso, "", "Bad file descriptor"}),
-    [](const testing::TestParamInfo<uscitaguasta> &i) { return std::string(i.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Uscite, UscitaGuasta,
+                         testing::Values(uscitaguasta{"disco_pieno", canale::file, "/dev/full",
+                                                      "No space left on device"},
+                                         uscitaguasta{"chiusa", canale::chiuso, "",
+                                                      "Bad file descriptor"}),
+                         pernome());
 
 TEST(UscitaGuasta, LettoreAndatoViaFinisceConSigpipe) {
   avvio come;

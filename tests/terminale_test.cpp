@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(tasto{"e_accentata", "\xc3\xa8"}, tasto{"euro", "\xe2\x82\xac"},
                     tasto{"freccia_su", "\x1b[A"}, tasto{"f1", "\x1bOP"}, tasto{"f5", "\x1b[15~"},
                     tasto{"ctrl_freccia_destra", "\x1b[1;5C"}, tasto{"esc_da_solo", "\x1b"}),
-    [](const testing::TestParamInfo<tasto> &i) { return std::string(i.param.nome); });
+    pernome());
 
 TEST(Terminale, InvioDopoLaSceltaArrivaAllaRisposta) {
   terminale t;
@@ -191,9 +191,7 @@ INSTANTIATE_TEST_SUITE_P(Segnali, Interruzione,
                                          interruzione{"ctrl_barra_al_menu", false, "\x1c", SIGQUIT},
                                          interruzione{"sigterm_alla_pausa", true, nullptr, SIGTERM},
                                          interruzione{"sighup_al_menu", false, nullptr, SIGHUP}),
-                         [](const testing::TestParamInfo<interruzione> &i) {
-                           return std::string(i.param.nome);
-                         });
+                         pernome());
 
 TEST(Sospensione, CtrlZRestituisceIlTerminaleELaRipresaRimetteIlModoTasto) {
   const termios prima = impostazioniutente();

@@ -57,10 +57,6 @@ void PrintTo(const caso &c, std::ostream *os) {
   *os << c.nome;
 }
 
-std::string nomecaso(const testing::TestParamInfo<caso> &i) {
-  return i.param.nome;
-}
-
 class Trascrizione : public testing::TestWithParam<caso> {};
 
 TEST_P(Trascrizione, UscitaByte) {
@@ -84,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         caso{"lettera_accentata_un_solo_tasto", "\xc3\xa8k", menu + nonconsentita + menu + fine},
         caso{"utf8_non_valido_byte_per_byte", "\xc3(", menu + nonconsentita + menu + fine},
         caso{"fine_dati_nella_pausa", "x", menu + nonconsentita + menu + fine}),
-    nomecaso);
+    pernome());
 
 INSTANTIATE_TEST_SUITE_P(
     Parola, Trascrizione,
@@ -124,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                  esitoparola("", 2) + menu + fine},
         caso{"fine_dati_nella_risposta", "cab",
              menu + parola + invitoparola + esitoparola("", 2) + menu + fine}),
-    nomecaso);
+    pernome());
 
 INSTANTIATE_TEST_SUITE_P(
     Numero, Trascrizione,
@@ -151,6 +147,6 @@ INSTANTIATE_TEST_SUITE_P(
              menu + numero + invitonumero + esitonumero({"\\xc2", "\\x85"}, 2) + menu + fine},
         caso{"canc_e_tab", "i\x7f\t\nk",
              menu + numero + invitonumero + esitonumero({"^?", "^I"}, 2) + menu + fine}),
-    nomecaso);
+    pernome());
 
 } // namespace
