@@ -180,9 +180,14 @@ int prendi() {
   return ingresso[testa++];
 }
 
+// The byte that ends an escape sequence.
+bool finale(unsigned char c) {
+  return c >= 0x40 && c <= 0x7E;
+}
+
 // Decodes one keystroke from the buffer. On a terminal an escape sequence
 // that arrives with its ESC is one key: ESC [ with parameter and
-// intermediate bytes up to a final byte 0x40-0x7E, or ESC O and one byte.
+// intermediate bytes up to a final byte 0x40-0x7E, or ESC O and a final byte.
 // Waiting is bounded, so a lone ESC is a key of its own and never blocks for
 // bytes that will not come. Without a terminal there is no timing: a key is a
 // well-formed UTF-8 character, or else one byte.
@@ -201,14 +206,14 @@ int decodifica() {
     unsigned char secondo = ingresso[testa];
     if (secondo == 'O') {
       prendi();
-      if (disponibile(0, attesa)) prendi();
+      if (disponibile(0, attesa) && finale(ingresso[testa])) prendi();
       return tastocomposto;
     }
     if (secondo != '[') return 0x1B;
     prendi();
     for (int quanti = 0; quanti < 64 && disponibile(0, attesa); ++quanti) {
       unsigned char c = ingresso[testa];
-      if (c >= 0x40 && c <= 0x7E) {
+      if (finale(c)) {
         prendi();
         break;
       }
