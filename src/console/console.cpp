@@ -36,7 +36,7 @@ bool terminaleuscita = false;
   ridaiterminale();
   const char *prefisso = "controllodati: errore di scrittura: ";
   const char *descrizione = std::strerror(errore);
-  std::string_view parti[] = {prefisso, descrizione, "\n"};
+  const std::string_view parti[] = {prefisso, descrizione, "\n"};
   for (std::string_view parte : parti) {
     while (!parte.empty()) {
       ssize_t n = ::write(STDERR_FILENO, parte.data(), parte.size());
