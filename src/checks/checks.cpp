@@ -22,6 +22,7 @@ void controllodimensione(risposta &buffer, int limite, std::string_view invito,
 bool alfabetico(char c) {
   return c >= 'a' && c <= 'z';
 }
+
 bool cifra(char c) {
   return c >= '0' && c <= '9';
 }
