@@ -381,7 +381,8 @@ void pausa() {
 
 int leggitasto() {
   if (finito && testa == coda) return finedati;
-  if (terminaleingresso) svuota(); // nothing is written while in key mode
+  // Key mode first, then the prompt is flushed: a key typed once the prompt
+  // shows is never echoed.
   modotasto modo;
   return decodifica();
 }
