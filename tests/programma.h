@@ -55,7 +55,6 @@ public:
   void imposta(const termios &nuove) const;
   void segnala(int segnale) const;
   const std::string &uscita() const { return letto_; }
-  std::size_t posizione() const { return cursore_; }
 
 private:
   void leggi(std::chrono::milliseconds limite);

@@ -239,24 +239,23 @@ int decodifica() {
 // Handlers make async-signal-safe calls only: tcsetattr, sigaction,
 // sigprocmask and raise.
 
-void predefinito(int segnale) {
+void installa(int segnale, void (*gestore)(int)) {
   struct sigaction azione {};
-  azione.sa_handler = SIG_DFL;
+  azione.sa_handler = gestore;
   sigemptyset(&azione.sa_mask);
+  azione.sa_flags = SA_RESTART;
   ::sigaction(segnale, &azione, nullptr);
 }
 
 // Takes the signal again with its default action, now that it is unblocked.
 void rilancia(int segnale) {
-  predefinito(segnale);
+  installa(segnale, SIG_DFL);
   sigset_t solo;
   sigemptyset(&solo);
   sigaddset(&solo, segnale);
   ::sigprocmask(SIG_UNBLOCK, &solo, nullptr);
   (void)::raise(segnale);
 }
-
-void installa(int segnale, void (*gestore)(int));
 
 // A signal that ends the program: give the terminal back, then end by the
 // same signal, so whoever waits for us sees the usual status.
@@ -265,30 +264,22 @@ void allafine(int segnale) {
   rilancia(segnale);
 }
 
-// Ctrl-Z: give the terminal back and stop. When continued, take the key
-// mode again if a key read is still waiting.
+// Ctrl-Z: give the terminal back and stop. The SIGCONT handler takes the
+// key mode again when we are continued.
 void allostop(int segnale) {
   const int errnoprima = errno;
   ridaiterminale();
   rilancia(segnale);
   installa(segnale, allostop);
-  if (inmodotasto) ::tcsetattr(STDIN_FILENO, TCSANOW, &impostazionitasto);
   errno = errnoprima;
 }
 
-// Also for a stop that could not be caught (SIGSTOP from outside).
+// Any continue, after Ctrl-Z or a SIGSTOP from outside: a key read that is
+// still waiting gets its key mode back.
 void allaripresa(int) {
   const int errnoprima = errno;
   if (inmodotasto) ::tcsetattr(STDIN_FILENO, TCSANOW, &impostazionitasto);
   errno = errnoprima;
-}
-
-void installa(int segnale, void (*gestore)(int)) {
-  struct sigaction azione {};
-  azione.sa_handler = gestore;
-  sigemptyset(&azione.sa_mask);
-  azione.sa_flags = SA_RESTART;
-  ::sigaction(segnale, &azione, nullptr);
 }
 
 // Leaves alone a signal that whoever started us chose to ignore.
@@ -315,7 +306,7 @@ void avviaconsole() {
 
 int chiudiconsole() {
   svuota();
-  // The last write may only fail when the file is closed (NFS, some devices).
+  // Some files (NFS) report a failed write only when they are closed.
   if (::close(STDOUT_FILENO) != 0 && errno != EINTR) errorediscrittura(errno);
   return 0;
 }
