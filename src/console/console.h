@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal layer: buffered output, keystrokes and lines from one input
 // buffer, clear screen and pause. The only code that knows about file
 // descriptors, termios and escape sequences.

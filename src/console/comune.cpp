@@ -1,0 +1,239 @@
+// SPDX-License-Identifier: MIT
+// The console's part that every platform shares: the output buffer, the one
+// input buffer for keys and lines, keystrokes, lines and the safe display of
+// a character.
+#include "console.h"
+#include "decodifica.h"
+#include "piattaforma.h"
+
+#include <cstring>
+
+namespace {
+
+using sistema::orologio;
+
+bool terminaleingresso = false;
+
+// ---- output ---------------------------------------------------------------
+
+char uscita[1 << 16];
+std::size_t usati = 0;
+
+void svuota() {
+  sistema::scrivi(uscita, usati);
+  usati = 0;
+}
+
+// ---- input ----------------------------------------------------------------
+
+unsigned char ingresso[1 << 16];
+std::size_t testa = 0; // next unread byte
+std::size_t coda = 0;  // end of the bytes read
+bool finito = false;   // end of input seen: sticky
+orologio::time_point ultimoarrivo;
+
+// Bytes read during a key read, which the terminal did not echo: the range
+// [nascostida, nascostifino) of the buffer.
+bool pertasto = false;
+std::size_t nascostida = 0;
+std::size_t nascostifino = 0;
+
+constexpr std::chrono::milliseconds attesasequenza(50); // for each further byte of a key
+
+// Reads more input into the buffer, within the deadline when there is one.
+// Everything written so far is on the screen before the read can wait.
+bool riempi(const orologio::time_point *scadenza) {
+  if (finito) return false;
+  svuota();
+  if (testa == coda) {
+    testa = coda = nascostida = nascostifino = 0;
+  } else if (coda == sizeof ingresso) {
+    std::memmove(ingresso, ingresso + testa, coda - testa);
+    coda -= testa;
+    nascostida = nascostida > testa ? nascostida - testa : 0;
+    nascostifino = nascostifino > testa ? nascostifino - testa : 0;
+    testa = 0;
+  }
+  if (coda == sizeof ingresso) return false;
+  const long n = sistema::leggi(ingresso + coda, sizeof ingresso - coda, scadenza);
+  if (n < 0) return false;
+  if (n == 0) {
+    finito = true;
+    return false;
+  }
+  if (pertasto) {
+    if (nascostifino <= testa) nascostida = coda;
+    nascostifino = coda + static_cast<std::size_t>(n);
+  }
+  coda += static_cast<std::size_t>(n);
+  ultimoarrivo = orologio::now();
+  return true;
+}
+
+// The decoder's bytes: what is in the buffer, then what arrives within 50 ms
+// of the byte before it, on a terminal; through a pipe there is no timing.
+class fonteingresso final : public fontebyte {
+public:
+  bool byte(std::size_t posizione, unsigned char &valore) override {
+    while (coda - testa <= posizione) {
+      if (!terminaleingresso) {
+        if (!riempi(nullptr)) return false;
+        continue;
+      }
+      const auto scadenza = ultimoarrivo + attesasequenza;
+      if (!riempi(&scadenza)) return false;
+    }
+    valore = ingresso[testa + posizione];
+    return true;
+  }
+};
+
+// Shows bytes that an answer took from what was read ahead, as the terminal
+// would have echoed them, but never in a form that acts on it.
+void mostraanticipo(std::size_t da, std::size_t a) {
+  const auto *p = reinterpret_cast<const char *>(ingresso);
+  while (da < a) {
+    if (p[da] == '\n' || p[da] == '\t') {
+      scrivi(std::string_view(p + da, 1));
+      ++da;
+    } else {
+      da += scrivicarattere(p + da, a - da);
+    }
+  }
+}
+
+} // namespace
+
+// ---- public operations -------------------------------------------------------
+
+void avviaconsole() {
+  terminaleingresso = sistema::avvia().terminaleingresso;
+}
+
+int chiudiconsole() {
+  svuota();
+  sistema::chiudi();
+  return 0;
+}
+
+void scrivi(std::string_view testo) {
+  if (testo.size() > sizeof uscita - usati) {
+    svuota();
+    if (testo.size() > sizeof uscita) {
+      sistema::scrivi(testo.data(), testo.size());
+      return;
+    }
+  }
+  std::memcpy(uscita + usati, testo.data(), testo.size());
+  usati += testo.size();
+}
+
+void scrivinumero(std::size_t numero) {
+  char cifre[24];
+  char *fine = cifre + sizeof cifre;
+  char *p = fine;
+  do {
+    *--p = static_cast<char>('0' + numero % 10);
+    numero /= 10;
+  } while (numero > 0);
+  scrivi(std::string_view(p, static_cast<std::size_t>(fine - p)));
+}
+
+std::size_t scrivicarattere(const char *testo, std::size_t lunghezza) {
+  if (lunghezza == 0) return 0;
+  const auto *byte = reinterpret_cast<const unsigned char *>(testo);
+  const unsigned char b = byte[0];
+  std::size_t sequenza = lunghezzasequenza(b);
+  // C1 controls (U+0080-U+009F) would act on some terminals: shown by byte.
+  if (sequenza > lunghezza || (b == 0xC2 && lunghezza > 1 && byte[1] <= 0x9F)) sequenza = 0;
+  for (std::size_t i = 1; i < sequenza; ++i)
+    if (!continuazione(b, i, byte[i])) sequenza = 0;
+  if (sequenza > 1) {
+    scrivi(std::string_view(testo, sequenza));
+    return sequenza;
+  }
+  if (b < 0x20 || b == 0x7F) {
+    const char caret[2] = {'^', static_cast<char>(b ^ 0x40)};
+    scrivi(std::string_view(caret, 2));
+  } else if (b >= 0x80) {
+    const char *esadecimali = "0123456789abcdef";
+    const char esc[4] = {'\\', 'x', esadecimali[b >> 4], esadecimali[b & 0x0F]};
+    scrivi(std::string_view(esc, 4));
+  } else {
+    scrivi(std::string_view(testo, 1));
+  }
+  return 1;
+}
+
+void puliscischermo() {
+  svuota();
+  sistema::pulisci();
+}
+
+void pausa() {
+  scrivi("Premi un tasto per continuare . . . ");
+  leggitasto();
+  scrivi("\n");
+}
+
+int leggitasto() {
+  if (finito && testa == coda) return finedati;
+  // Key mode first, then the prompt is flushed: a key typed once the prompt
+  // shows is never echoed.
+  sistema::modotasto modo;
+  if (testa == coda) {
+    svuota();
+    const int tasto = sistema::tastodiretto();
+    if (tasto != sistema::nessuntasto) return tasto;
+  }
+  pertasto = true;
+  while (testa == coda && riempi(nullptr)) {
+  }
+  fonteingresso fonte;
+  unsigned char primo = 0;
+  const bool arrivato = fonte.byte(0, primo);
+  if (arrivato && static_cast<int>(primo) == sistema::caratterefine()) {
+    testa = coda;
+    finito = true;
+  }
+  if (!arrivato || finito) {
+    pertasto = false;
+    return finedati;
+  }
+  const std::size_t lunghezza = lunghezzatasto(sistema::tastierainuso(), fonte);
+  pertasto = false;
+  testa += lunghezza;
+  return lunghezza == 1 ? primo : tastocomposto;
+}
+
+std::size_t leggiriga(char *buffer, std::size_t massimo) {
+  const bool eco = nascostifino > testa && sistema::ecorighe();
+  std::size_t memorizzati = 0;
+  std::size_t totale = 0;    // bytes of the line, stored or not
+  unsigned char ultimo = 0;  // its last byte
+  bool acapo = false;
+  while (!acapo && (testa < coda || riempi(nullptr))) {
+    const unsigned char *inizio = ingresso + testa;
+    const std::size_t presenti = coda - testa;
+    const void *lf = std::memchr(inizio, '\n', presenti);
+    acapo = lf != nullptr;
+    const std::size_t pezzo =
+        acapo ? static_cast<std::size_t>(static_cast<const unsigned char *>(lf) - inizio)
+              : presenti;
+    const std::size_t copia = pezzo < massimo - memorizzati ? pezzo : massimo - memorizzati;
+    std::memcpy(buffer + memorizzati, inizio, copia);
+    memorizzati += copia;
+    if (pezzo > 0) ultimo = inizio[pezzo - 1];
+    totale += pezzo;
+    const std::size_t preso = testa + pezzo + (acapo ? 1 : 0);
+    if (eco && nascostifino > testa) {
+      const std::size_t da = nascostida > testa ? nascostida : testa;
+      mostraanticipo(da, preso < nascostifino ? preso : nascostifino);
+    }
+    testa = preso;
+  }
+  // A CR right before the LF belongs to the line end (files written on Windows).
+  if (acapo && ultimo == '\r' && totale <= massimo) --memorizzati;
+  buffer[memorizzati] = '\0';
+  return memorizzati;
+}

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+// What each platform gives the shared part of the console. One file per
+// platform implements it and is the only one to see that system's headers.
+#pragma once
+
+#include "decodifica.h"
+
+#include <chrono>
+#include <cstddef>
+
+namespace sistema {
+
+using orologio = std::chrono::steady_clock;
+
+struct flussi {
+  bool terminaleingresso = false;
+  bool terminaleuscita = false;
+};
+
+// Looks at the standard streams, learns what the terminal is and installs
+// what gives the terminal back on every way out. Called once, first.
+flussi avvia();
+
+// Writes all of it, or ends the program with a write error and status 1.
+void scrivi(const char *dati, std::size_t quanti);
+
+// Closes standard output, checking the close: some files report a failed
+// write only then.
+void chiudi();
+
+// Reads at most quanti bytes. Without scadenza it waits as long as it takes.
+// Returns the bytes read, 0 at end of input, -1 once the deadline passed.
+long leggi(unsigned char *dove, std::size_t quanti, const orologio::time_point *scadenza);
+
+// Clears a terminal's screen; nothing for other output. What was written
+// before has already gone out.
+void pulisci();
+
+// One key read: no line editing and no echo, every other setting as the
+// user has it; given back when it ends, on every path.
+class modotasto {
+public:
+  modotasto();
+  ~modotasto();
+  modotasto(const modotasto &) = delete;
+  modotasto &operator=(const modotasto &) = delete;
+};
+
+// The keys the input may send during the key read in progress.
+const tastiera &tastierainuso();
+
+// The byte that ends the input when typed at a key read (the user's
+// end-of-file key), or -1.
+int caratterefine();
+
+// Whether the terminal shows a line as it is typed.
+bool ecorighe();
+
+// A platform whose console hands over whole key presses reads one itself:
+// a byte, tastocomposto or finedati; nessuntasto where keys come as bytes.
+constexpr int nessuntasto = -2;
+int tastodiretto();
+
+} // namespace sistema

@@ -1,0 +1,344 @@
+// SPDX-License-Identifier: MIT
+// The console on POSIX: file descriptors, termios, signals and terminfo.
+#include "piattaforma.h"
+#include "terminfo.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+// ---- terminal state -----------------------------------------------------------
+
+// The user's settings and the key mode made from them. The main flow
+// changes them, and the flag, only with the handled signals blocked; the
+// handlers change them only while the flag is up.
+termios salvate{};
+termios impostazionitasto{};
+volatile sig_atomic_t inmodotasto = 0;
+volatile sig_atomic_t riprese = 0; // continues seen
+sigset_t gestiti;                  // every signal that has a handler of ours
+
+bool terminaleingresso = false;
+bool terminaleuscita = false;
+
+descrizione terminale;
+tastiera tastieraterminale;
+termios tradottecon{}; // the settings tastieraterminale was made for
+const tastiera tastieraflusso{};
+
+bool uguali(const termios &a, const termios &b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+termios chiave(const termios &utente) {
+  termios t = utente;
+  t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  return t;
+}
+
+// Whether we may touch the terminal: its foreground group is ours, or it
+// is not our controlling terminal and there is no group to ask.
+bool inprimopiano() {
+  const pid_t gruppo = ::tcgetpgrp(STDIN_FILENO);
+  return gruppo < 0 || gruppo == ::getpgrp();
+}
+
+// Signal-safe. In the background the terminal is the shell's, which keeps
+// its own settings and gives the job's back when it returns.
+void ridaiterminale() {
+  if (inmodotasto && inprimopiano()) ::tcsetattr(STDIN_FILENO, TCSANOW, &salvate);
+}
+
+// Signal-safe. After a stop, key mode comes back for the key read still in
+// progress; if someone changed the terminal meanwhile (the shell gives its
+// settings back on fg), those are the user's settings from now on.
+void rimettimodotasto() {
+  if (!inmodotasto || !inprimopiano()) return;
+  termios ora{};
+  if (::tcgetattr(STDIN_FILENO, &ora) != 0) return;
+  if (!uguali(ora, impostazionitasto)) {
+    salvate = ora;
+    impostazionitasto = chiave(ora);
+  }
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &impostazionitasto);
+}
+
+class segnalibloccati {
+public:
+  segnalibloccati() { ::sigprocmask(SIG_BLOCK, &gestiti, &prima_); }
+  ~segnalibloccati() { ::sigprocmask(SIG_SETMASK, &prima_, nullptr); }
+  segnalibloccati(const segnalibloccati &) = delete;
+  segnalibloccati &operator=(const segnalibloccati &) = delete;
+
+private:
+  sigset_t prima_{};
+};
+
+// ---- signals ------------------------------------------------------------------
+
+// Handlers make async-signal-safe calls only: tcgetattr, tcsetattr,
+// tcgetpgrp, getpgrp, sigaction, sigprocmask and raise.
+
+void installa(int segnale, void (*gestore)(int)) {
+  struct sigaction azione {};
+  azione.sa_handler = gestore;
+  azione.sa_mask = gestiti;
+  azione.sa_flags = SA_RESTART;
+  ::sigaction(segnale, &azione, nullptr);
+}
+
+// Takes the signal again with its default action.
+void rilancia(int segnale) {
+  installa(segnale, SIG_DFL);
+  sigset_t solo;
+  sigemptyset(&solo);
+  sigaddset(&solo, segnale);
+  ::sigprocmask(SIG_UNBLOCK, &solo, nullptr);
+  (void)::raise(segnale);
+}
+
+// A signal that ends the program: give the terminal back, then end by the
+// same signal, so whoever waits for us sees the usual status.
+void allafine(int segnale) {
+  ridaiterminale();
+  rilancia(segnale);
+}
+
+// Ctrl-Z: give the terminal back and stop. In an orphaned group the kernel
+// discards the stop and raise returns at once: key mode is back at once.
+void allostop(int segnale) {
+  const int errnoprima = errno;
+  ridaiterminale();
+  rilancia(segnale);
+  installa(segnale, allostop);
+  rimettimodotasto();
+  errno = errnoprima;
+}
+
+// Any continue, after Ctrl-Z or a SIGSTOP from outside.
+void allaripresa(int) {
+  const int errnoprima = errno;
+  riprese = riprese + 1;
+  rimettimodotasto();
+  errno = errnoprima;
+}
+
+bool ignorato(int segnale) {
+  struct sigaction attuale {};
+  return ::sigaction(segnale, nullptr, &attuale) == 0 && attuale.sa_handler == SIG_IGN;
+}
+
+// Every signal whose default action ends the process. Crash signals too,
+// except under the sanitizers, whose own handlers report them.
+void installagestori() {
+  int fatali[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM,
+                  SIGTERM, SIGXCPU, SIGXFSZ,   SIGVTALRM, SIGPROF,
+#ifdef SIGSTKFLT
+                  SIGSTKFLT,
+#endif
+#ifdef SIGIO
+                  SIGIO,
+#endif
+#ifdef SIGPWR
+                  SIGPWR,
+#endif
+#ifndef CONTROLLODATI_SANITIZE
+                  SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,  SIGSEGV, SIGSYS,
+#endif
+  };
+  sigemptyset(&gestiti);
+  sigaddset(&gestiti, SIGTSTP);
+  sigaddset(&gestiti, SIGCONT);
+  for (int s : fatali)
+    sigaddset(&gestiti, s);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s)
+    sigaddset(&gestiti, s);
+  // Leave alone what whoever started us chose to ignore.
+  for (int s : fatali)
+    if (!ignorato(s)) installa(s, allafine);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s)
+    if (!ignorato(s)) installa(s, allafine);
+  if (!ignorato(SIGTSTP)) installa(SIGTSTP, allostop);
+  installa(SIGCONT, allaripresa);
+}
+
+// Whether a change of the terminal from the background would stop us.
+bool sfondofermerebbe() {
+  sigset_t maschera;
+  ::sigprocmask(SIG_BLOCK, nullptr, &maschera);
+  struct sigaction attuale {};
+  ::sigaction(SIGTTOU, nullptr, &attuale);
+  return attuale.sa_handler == SIG_DFL && !sigismember(&maschera, SIGTTOU);
+}
+
+// ---- output -------------------------------------------------------------------
+
+[[noreturn]] void errorediscrittura(int errore) {
+  {
+    segnalibloccati bloccati;
+    ridaiterminale();
+    inmodotasto = 0;
+  }
+  const std::string_view parti[] = {"controllodati: errore di scrittura: ", std::strerror(errore),
+                                    "\n"};
+  for (std::string_view parte : parti) {
+    while (!parte.empty()) {
+      ssize_t n = ::write(STDERR_FILENO, parte.data(), parte.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      parte.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+  std::_Exit(1);
+}
+
+int millisecondi(const sistema::orologio::time_point &scadenza) {
+  const auto resto = scadenza - sistema::orologio::now();
+  if (resto <= sistema::orologio::duration::zero()) return 0;
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(resto).count();
+  return ms > 60000 ? 60000 : static_cast<int>(ms);
+}
+
+// Waits until the descriptor is ready or the deadline passes; false then.
+// Signals do not move the deadline.
+bool attendi(int descrittore, short evento, const sistema::orologio::time_point *scadenza,
+             short *accaduto = nullptr) {
+  for (;;) {
+    pollfd attesa{descrittore, evento, 0};
+    const int r = ::poll(&attesa, 1, scadenza ? millisecondi(*scadenza) : -1);
+    if (r < 0 && errno == EINTR) continue;
+    if (r == 0) {
+      if (scadenza && sistema::orologio::now() >= *scadenza) return false;
+      continue;
+    }
+    if (accaduto) *accaduto = r > 0 ? attesa.revents : POLLERR;
+    return true;
+  }
+}
+
+} // namespace
+
+namespace sistema {
+
+flussi avvia() {
+  termios prova{};
+  terminaleingresso = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &prova) == 0;
+  terminaleuscita = ::isatty(STDOUT_FILENO);
+  if (terminaleingresso || terminaleuscita) {
+    terminale = caricadescrizione(nullptr, terminaleingresso ? STDIN_FILENO : STDOUT_FILENO);
+  }
+  if (terminaleingresso) installagestori();
+  return {terminaleingresso, terminaleuscita};
+}
+
+void scrivi(const char *dati, std::size_t quanti) {
+  while (quanti > 0) {
+    ssize_t n = ::write(STDOUT_FILENO, dati, quanti);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        attendi(STDOUT_FILENO, POLLOUT, nullptr);
+        continue;
+      }
+      errorediscrittura(errno);
+    }
+    if (n == 0) errorediscrittura(EIO);
+    dati += n;
+    quanti -= static_cast<std::size_t>(n);
+  }
+}
+
+void chiudi() {
+  if (::close(STDOUT_FILENO) != 0 && errno != EINTR) errorediscrittura(errno);
+}
+
+long leggi(unsigned char *dove, std::size_t quanti, const orologio::time_point *scadenza) {
+  int vuote = 0;
+  for (;;) {
+    if (scadenza && !attendi(STDIN_FILENO, POLLIN, scadenza)) return -1;
+    const ssize_t n = ::read(STDIN_FILENO, dove, quanti);
+    if (n > 0) return n;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!attendi(STDIN_FILENO, POLLIN, scadenza)) return -1;
+      continue;
+    }
+    if (n < 0) return 0; // an error ends the input
+    // A terminal without line editing, with MIN 0, reads nothing when
+    // nothing was typed: that is no end of input, unless it hung up.
+    termios ora{};
+    if (!terminaleingresso || ::tcgetattr(STDIN_FILENO, &ora) != 0 || (ora.c_lflag & ICANON))
+      return 0;
+    short accaduto = 0;
+    if (!attendi(STDIN_FILENO, POLLIN, scadenza, &accaduto)) return -1;
+    if ((accaduto & (POLLHUP | POLLERR | POLLNVAL)) || ++vuote > 1000) return 0;
+  }
+}
+
+void pulisci() {
+  if (!terminaleuscita) return;
+  // Without a description: the sequence nearly every terminal today knows.
+  std::string_view sequenza = "\x1b[H\x1b[2J\x1b[3J";
+  if (terminale.trovata) sequenza = terminale.pulizia;
+  scrivi(sequenza.data(), sequenza.size());
+}
+
+modotasto::modotasto() {
+  if (!terminaleingresso) return;
+  // A job in the background waits to be brought to the foreground, as it
+  // would stop at its first change of the terminal anyway: the settings
+  // taken are then the ones the user has there, not the shell's.
+  while (!inprimopiano() && sfondofermerebbe()) {
+    const sig_atomic_t prima = riprese;
+    ::kill(0, SIGTTOU);
+    if (riprese == prima) break; // an orphaned group: the stop was discarded
+  }
+  segnalibloccati bloccati;
+  if (::tcgetattr(STDIN_FILENO, &salvate) != 0) return;
+  impostazionitasto = chiave(salvate);
+  inmodotasto = 1;
+  if (::tcsetattr(STDIN_FILENO, TCSANOW, &impostazionitasto) != 0) inmodotasto = 0;
+}
+
+modotasto::~modotasto() {
+  segnalibloccati bloccati;
+  ridaiterminale();
+  inmodotasto = 0;
+}
+
+const tastiera &tastierainuso() {
+  if (!terminaleingresso) return tastieraflusso;
+  if (tastieraterminale.tasti.empty() || !uguali(tradottecon, salvate)) {
+    tastieraterminale = tastieradi(terminale, salvate);
+    tradottecon = salvate;
+  }
+  return tastieraterminale;
+}
+
+int caratterefine() {
+  if (!inmodotasto || !(salvate.c_lflag & ICANON) || salvate.c_cc[VEOF] == _POSIX_VDISABLE)
+    return -1;
+  return salvate.c_cc[VEOF];
+}
+
+bool ecorighe() {
+  termios ora{};
+  return terminaleingresso && ::tcgetattr(STDIN_FILENO, &ora) == 0 && (ora.c_lflag & ECHO);
+}
+
+int tastodiretto() {
+  return nessuntasto;
+}
+
+} // namespace sistema
