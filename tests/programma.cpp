@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "programma.h"
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -36,8 +38,30 @@ void segnalipredefiniti() {
   ::setrlimit(RLIMIT_CORE, &nessuno);
 }
 
-[[noreturn]] void lancia() {
-  ::execl(PROGRAMMA, PROGRAMMA, static_cast<char *>(nullptr));
+// The program, or the command line in CONTROLLODATI_COMANDO (words split at
+// spaces), so the same tests can run another build of it, under wine too.
+[[noreturn]] void lancia(const std::vector<std::string> &argomenti = {}) {
+  std::vector<std::string> parole;
+  if (const char *comando = std::getenv("CONTROLLODATI_COMANDO")) {
+    std::string parola;
+    for (const char *p = comando;; ++p) {
+      if (*p == ' ' || *p == '\0') {
+        if (!parola.empty()) parole.push_back(parola);
+        parola.clear();
+        if (*p == '\0') break;
+      } else {
+        parola += *p;
+      }
+    }
+  } else {
+    parole.emplace_back(PROGRAMMA);
+  }
+  parole.insert(parole.end(), argomenti.begin(), argomenti.end());
+  std::vector<char *> argv;
+  for (auto &p : parole)
+    argv.push_back(p.data());
+  argv.push_back(nullptr);
+  ::execvp(argv[0], argv.data());
   ::_exit(127);
 }
 
@@ -78,7 +102,7 @@ esito esegui(const avvio &come) {
     collega(0, come.daingresso, in[0], come.fileingresso, O_RDONLY);
     collega(1, come.auscita, out[1], come.fileuscita, O_WRONLY);
     ::dup2(err[1], 2);
-    lancia();
+    lancia(come.argomenti);
   }
   ::close(in[0]);
   ::close(out[1]);
@@ -139,50 +163,68 @@ esito esegui(const avvio &come) {
   return risultato;
 }
 
-terminale::terminale(const termios *iniziali) {
+terminale::terminale(const opzioni &come) {
   winsize misura{24, 80, 0, 0};
-  if (::openpty(&master_, &slave_, nullptr, iniziali, &misura) != 0) fallisci("openpty");
+  if (::openpty(&master_, &slave_, nullptr, come.iniziali, &misura) != 0) fallisci("openpty");
   ::fcntl(master_, F_SETFD, FD_CLOEXEC);
   int tubo[2];
-  if (::pipe2(tubo, O_CLOEXEC) != 0) fallisci("pipe");
+  int ordini[2];
+  if (::pipe2(tubo, O_CLOEXEC) != 0 || ::pipe2(ordini, O_CLOEXEC) != 0) fallisci("pipe");
   sessione_ = ::fork();
   if (sessione_ < 0) fallisci("fork");
   if (sessione_ == 0) {
-    // A minimal job-control shell: owns the terminal, puts the program in
-    // the foreground, and reports what waitpid sees. It never touches the
-    // terminal's settings.
+    // A minimal job-control shell: owns the terminal, starts the program in
+    // the foreground or the background, moves it to the foreground when told,
+    // and reports what waitpid sees. It never touches the terminal's settings.
     ::close(tubo[0]);
+    ::close(ordini[1]);
     ::setsid();
     ::ioctl(slave_, TIOCSCTTY, 0);
+    for (int s : {SIGTTOU, SIGTSTP, SIGINT, SIGQUIT})
+      ::signal(s, SIG_IGN);
     pid_t figlio = ::fork();
     if (figlio == 0) {
       segnalipredefiniti();
-      ::setpgid(0, 0);
-      ::signal(SIGTTOU, SIG_IGN);
-      ::tcsetpgrp(slave_, ::getpid());
-      ::signal(SIGTTOU, SIG_DFL);
+      if (come.dove != gruppo::orfano) ::setpgid(0, 0);
+      if (come.dove == gruppo::primopiano) {
+        ::signal(SIGTTOU, SIG_IGN);
+        ::tcsetpgrp(slave_, ::getpid());
+        ::signal(SIGTTOU, SIG_DFL);
+      }
+      if (come.term)
+        ::setenv("TERM", come.term, 1);
+      else
+        ::unsetenv("TERM");
       ::dup2(slave_, 0);
       ::dup2(slave_, 1);
       ::dup2(slave_, 2);
       if (slave_ > 2) ::close(slave_);
       lancia();
     }
-    ::setpgid(figlio, figlio);
+    if (come.dove != gruppo::orfano) ::setpgid(figlio, figlio);
     int pid = figlio;
     (void)!::write(tubo[1], &pid, sizeof pid);
     for (;;) {
       int stato = 0;
-      pid_t r = ::waitpid(figlio, &stato, WUNTRACED | WCONTINUED);
-      if (r < 0) {
-        if (errno == EINTR) continue;
-        ::_exit(1);
+      pid_t r = ::waitpid(figlio, &stato, WUNTRACED | WCONTINUED | WNOHANG);
+      if (r < 0 && errno != EINTR) ::_exit(1);
+      if (r > 0) {
+        (void)!::write(tubo[1], &stato, sizeof stato);
+        if (WIFEXITED(stato) || WIFSIGNALED(stato)) ::_exit(0);
+        continue;
       }
-      (void)!::write(tubo[1], &stato, sizeof stato);
-      if (WIFEXITED(stato) || WIFSIGNALED(stato)) ::_exit(0);
+      pollfd ordine{ordini[0], POLLIN, 0};
+      char c = 0;
+      if (::poll(&ordine, 1, 5) > 0 && ::read(ordini[0], &c, 1) == 1 && c == 'f') {
+        ::tcsetpgrp(slave_, figlio);
+        ::kill(-figlio, SIGCONT);
+      }
     }
   }
   ::close(tubo[1]);
+  ::close(ordini[0]);
   notizie_ = tubo[0];
+  comandi_ = ordini[1];
   int pid = 0;
   if (::read(notizie_, &pid, sizeof pid) != sizeof pid) fallisci("session");
   programma_ = pid;
@@ -194,7 +236,7 @@ terminale::~terminale() {
     ::kill(sessione_, SIGKILL);
     ::waitpid(sessione_, nullptr, 0);
   }
-  for (int fd : {master_, slave_, notizie_})
+  for (int fd : {master_, slave_, notizie_, comandi_})
     if (fd >= 0) ::close(fd);
 }
 
@@ -256,6 +298,10 @@ void terminale::imposta(const termios &nuove) const {
 
 void terminale::segnala(int segnale) const {
   ::kill(programma_, segnale);
+}
+
+void terminale::primopiano() const {
+  if (::write(comandi_, "f", 1) != 1) fallisci("write");
 }
 
 bool stesseimpostazioni(const termios &a, const termios &b) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the real program: through pipes, or on a pseudo-terminal under a
 // small job-control session that, like dash, never mends the terminal.
 #pragma once
@@ -10,12 +11,14 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Where standard input or output comes from or goes to.
 // canale::rotto: a pipe whose reader has already gone.
 enum class canale { tubo, chiuso, file, rotto };
 
 struct avvio {
+  std::vector<std::string> argomenti;
   std::string ingresso; // bytes written to standard input
   canale daingresso = canale::tubo;
   std::string fileingresso; // with canale::file
@@ -35,10 +38,24 @@ struct esito {
 esito esegui(const avvio &come);
 esito esegui(std::string_view ingresso);
 
-// The program on a pseudo-terminal, in the foreground of its own session.
+// Where the program's process group stands in the session.
+enum class gruppo {
+  primopiano, // in the foreground, as a shell starts a command
+  sfondo,     // started with &, the shell keeps the terminal
+  orfano,     // a terminal window's own command: Ctrl-Z cannot stop it
+};
+
+struct opzioni {
+  const termios *iniziali = nullptr;
+  const char *term = "xterm-256color"; // nullptr: TERM unset
+  gruppo dove = gruppo::primopiano;
+};
+
+// The program on a pseudo-terminal, in a session of its own.
 class terminale {
 public:
-  explicit terminale(const termios *iniziali = nullptr);
+  explicit terminale(const opzioni &come = {});
+  explicit terminale(const termios *iniziali) : terminale(opzioni{iniziali}) {}
   ~terminale();
   terminale(const terminale &) = delete;
   terminale &operator=(const terminale &) = delete;
@@ -54,6 +71,9 @@ public:
   termios impostazioni() const;
   void imposta(const termios &nuove) const;
   void segnala(int segnale) const;
+  // As fg does: the program's group gets the terminal and a SIGCONT.
+  void primopiano() const;
+  pid_t pid() const { return programma_; }
   const std::string &uscita() const { return letto_; }
 
 private:
@@ -61,6 +81,7 @@ private:
   int master_ = -1;
   int slave_ = -1;
   int notizie_ = -1;
+  int comandi_ = -1;
   pid_t sessione_ = -1;
   pid_t programma_ = -1;
   std::string letto_;

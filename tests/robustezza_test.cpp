@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Input that is no keyboard, output that fails, and streams of random bytes.
 #include "programma.h"
 

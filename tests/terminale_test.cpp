@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What only a terminal shows: keys without Enter or echo, one keystroke per
 // key press, typeahead kept, and the settings given back.
 #include "programma.h"
@@ -6,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -190,7 +193,12 @@ INSTANTIATE_TEST_SUITE_P(Segnali, Interruzione,
                                          interruzione{"ctrl_c_alla_pausa", true, "\x03", SIGINT},
                                          interruzione{"ctrl_barra_al_menu", false, "\x1c", SIGQUIT},
                                          interruzione{"sigterm_alla_pausa", true, nullptr, SIGTERM},
-                                         interruzione{"sighup_al_menu", false, nullptr, SIGHUP}),
+                                         interruzione{"sighup_al_menu", false, nullptr, SIGHUP},
+                                         interruzione{"sigusr1_al_menu", false, nullptr, SIGUSR1},
+                                         interruzione{"sigxfsz_alla_pausa", true, nullptr, SIGXFSZ},
+                                         interruzione{"sigalrm_alla_pausa", true, nullptr, SIGALRM},
+                                         interruzione{"tempo_reale_al_menu", false, nullptr,
+                                                      SIGRTMIN + 2}),
                          pernome());
 
 TEST(Sospensione, CtrlZRestituisceIlTerminaleELaRipresaRimetteIlModoTasto) {
@@ -224,6 +232,248 @@ TEST(Sospensione, SigcontDaSoloRimetteIlModoTasto) {
   t.segnala(SIGCONT);
   ASSERT_TRUE(WIFCONTINUED(t.cambiamento()));
   EXPECT_TRUE(inmodotasto(t, true));
+}
+
+// Signals sent to the program from another thread, every intervallo,
+// until the end of the scope.
+class tempesta {
+public:
+  tempesta(const terminale &t, int segnale, std::chrono::microseconds intervallo)
+      : filo_([&t, segnale, intervallo, this] {
+          while (!basta_) {
+            t.segnala(segnale);
+            std::this_thread::sleep_for(intervallo);
+          }
+        }) {}
+  ~tempesta() {
+    basta_ = true;
+    filo_.join();
+  }
+  tempesta(const tempesta &) = delete;
+  tempesta &operator=(const tempesta &) = delete;
+
+private:
+  std::atomic<bool> basta_{false};
+  std::thread filo_;
+};
+
+// A continue that lands while a key read gives the terminal back must not
+// put key mode back: answers are read in line mode and the settings after
+// the end are those before. Racy: many key reads under the storm.
+TEST(Segnali, TempestaDiSigcontNonLasciaIlModoTasto) {
+  const termios prima = impostazioniutente();
+  terminale t(&prima);
+  ASSERT_TRUE(t.aspetta(invitomenu));
+  {
+    tempesta continui(t, SIGCONT, 300us);
+    for (int giro = 0; giro < 400; ++giro) {
+      t.invia("x");
+      ASSERT_TRUE(t.aspetta(invitopausa)) << giro;
+      t.invia("k");
+      ASSERT_TRUE(t.aspetta(invitomenu)) << giro;
+    }
+  }
+  t.invia("c");
+  ASSERT_TRUE(t.aspetta("Inserisci una parola : "));
+  ASSERT_TRUE(inmodotasto(t, false));
+  EXPECT_TRUE(stesseimpostazioni(t.impostazioni(), prima));
+  t.invia("ab\r");
+  ASSERT_TRUE(t.aspetta("Sono stati inseriti - 2 - caratteri nella parola"));
+  t.invia("k");
+  ASSERT_TRUE(t.aspetta(invitomenu));
+  t.invia("e");
+  ASSERT_TRUE(t.aspetta(invitopausa));
+  t.invia("k");
+  const int stato = terminato(t);
+  ASSERT_TRUE(WIFEXITED(stato));
+  EXPECT_TRUE(stesseimpostazioni(t.impostazioni(), prima));
+}
+
+// The 50 ms after a lone ESC are a deadline that signals do not move.
+TEST(Segnali, EscDaSoloPresoAncheSottoUnaTempesta) {
+  terminale t;
+  ASSERT_TRUE(t.aspetta(invitomenu));
+  ASSERT_TRUE(inmodotasto(t, true));
+  tempesta continui(t, SIGCONT, 5ms);
+  t.invia("\x1b");
+  EXPECT_TRUE(t.aspetta("Scelta non consentita !!", 1s));
+}
+
+// Started with &, while the shell's line editor has the terminal raw: the
+// program stops at its first key read, before the menu shows, and once brought to the foreground
+// it takes the settings the user has there.
+TEST(Lavori, AvviatoInSfondoPoiPortatoInPrimoPiano) {
+  const termios utente = impostazioniutente();
+  termios editor = utente;
+  editor.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
+  editor.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  opzioni come;
+  come.iniziali = &editor;
+  come.dove = gruppo::sfondo;
+  terminale t(come);
+  const int fermo = t.cambiamento();
+  ASSERT_TRUE(WIFSTOPPED(fermo)) << fermo;
+  EXPECT_EQ(WSTOPSIG(fermo), SIGTTOU);
+  t.imposta(utente); // the shell puts back the user's settings, then fg
+  t.primopiano();
+  ASSERT_TRUE(WIFCONTINUED(t.cambiamento()));
+  ASSERT_TRUE(t.aspetta(invitomenu));
+  ASSERT_TRUE(inmodotasto(t, true));
+  t.invia("c");
+  ASSERT_TRUE(t.aspetta("Inserisci una parola : "));
+  ASSERT_TRUE(inmodotasto(t, false));
+  EXPECT_TRUE(stesseimpostazioni(t.impostazioni(), utente));
+  t.invia("ab\r");
+  EXPECT_TRUE(t.aspetta("Sono stati inseriti - 2 - caratteri nella parola"));
+}
+
+// A terminal window's own command: Ctrl-Z cannot stop it, and the key read
+// goes on in key mode.
+TEST(Lavori, CtrlZInUnGruppoOrfano) {
+  const termios prima = impostazioniutente();
+  opzioni come;
+  come.iniziali = &prima;
+  come.dove = gruppo::orfano;
+  terminale t(come);
+  ASSERT_TRUE(t.aspetta(invitomenu));
+  ASSERT_TRUE(inmodotasto(t, true));
+  t.invia("\x1a");
+  std::this_thread::sleep_for(100ms);
+  EXPECT_TRUE(inmodotasto(t, true));
+  t.invia("x");
+  ASSERT_TRUE(t.aspetta("Scelta non consentita !!", 1s));
+  ASSERT_TRUE(t.aspetta(invitopausa));
+  EXPECT_EQ(t.ancora(200ms), "");
+}
+
+// Keys typed with the menu key and taken by the answer are shown, controls
+// in caret form, before what is typed next.
+TEST(Terminale, AnticipoMostratoNellaRisposta) {
+  terminale t;
+  ASSERT_TRUE(t.aspetta(invitomenu));
+  t.invia("c1\x01");
+  ASSERT_TRUE(t.aspetta("Inserisci una parola : 1^A"));
+  t.invia("ab\r");
+  ASSERT_TRUE(t.aspetta("Il carattere - 1 - non e' un carattere alfabetico!!"));
+  EXPECT_TRUE(t.aspetta("Sono stati inseriti - 4 - caratteri nella parola"));
+}
+
+// Without line editing and with MIN 0 a read may return nothing: that is
+// not the end of the input.
+TEST(Terminale, MinZeroNonEFineDati) {
+  termios crudo = impostazioniutente();
+  crudo.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+  crudo.c_cc[VMIN] = 0;
+  crudo.c_cc[VTIME] = 0;
+  terminale t(&crudo);
+  ASSERT_TRUE(t.aspetta(invitomenu));
+  t.invia("c");
+  ASSERT_TRUE(t.aspetta("Inserisci una parola : "));
+  EXPECT_EQ(t.ancora(300ms).find("Sono stati inseriti"), std::string::npos);
+  t.invia("ab\r");
+  EXPECT_TRUE(t.aspetta("Sono stati inseriti - 2 - caratteri nella parola"));
+}
+
+// A sequence whose bytes come in two reads, within the deadline.
+TEST(Terminale, SequenzaInDueLetture) {
+  terminale t;
+  ASSERT_TRUE(t.aspetta(invitomenu));
+  ASSERT_TRUE(inmodotasto(t, true));
+  t.invia("\x1b[1;");
+  std::this_thread::sleep_for(15ms);
+  t.invia("5C");
+  ASSERT_TRUE(t.aspetta(invitopausa));
+  EXPECT_EQ(t.ancora(300ms), "");
+}
+
+// Keys that a terminal's own description names, at a pause: the whole key
+// closes the pause and nothing of it reaches the menu.
+struct tastoditerminale {
+  const char *nome;
+  const char *term;
+  const char *byte;
+};
+
+void PrintTo(const tastoditerminale &k, std::ostream *os) {
+  *os << k.nome;
+}
+
+class TastoDelTerminale : public testing::TestWithParam<tastoditerminale> {};
+
+TEST_P(TastoDelTerminale, AllaPausaPoiIlMenu) {
+  opzioni come;
+  come.term = GetParam().term;
+  terminale t(come);
+  ASSERT_TRUE(t.aspetta(invitomenu));
+  t.invia("x");
+  ASSERT_TRUE(t.aspetta(invitopausa));
+  ASSERT_TRUE(inmodotasto(t, true));
+  t.invia(GetParam().byte);
+  ASSERT_TRUE(t.aspetta(invitomenu));
+  EXPECT_EQ(t.ancora(300ms), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tasti, TastoDelTerminale,
+    testing::Values(tastoditerminale{"linux_f5", "linux", "\x1b[[E"},
+                    tastoditerminale{"linux_f3", "linux", "\x1b[[C"},
+                    tastoditerminale{"xterm_alt_e", "xterm-256color", "\x1b"
+                                                                      "e"},
+                    tastoditerminale{"xterm_alt_freccia", "xterm-256color", "\x1b\x1b[A"},
+                    tastoditerminale{"gnome_maiusc_f1", "xterm-256color", "\x1bO1;2P"},
+                    tastoditerminale{"ctrl_freccia_ss3", "xterm-256color", "\x1bO5C"},
+                    tastoditerminale{"csi_8_bit", "xterm-256color", "\x9b"
+                                                                    "E"}),
+    pernome());
+
+// The clear sequence, as the system's clear command writes it for TERM.
+std::string pulizia(const char *term) {
+  const std::string comando = std::string("TERM=") + term + " clear";
+  FILE *f = ::popen(comando.c_str(), "r");
+  std::string s;
+  if (f == nullptr) return s;
+  char blocco[256];
+  std::size_t n = 0;
+  while ((n = std::fread(blocco, 1, sizeof blocco, f)) > 0)
+    s.append(blocco, n);
+  ::pclose(f);
+  return s;
+}
+
+class Pulizia : public testing::TestWithParam<const char *> {};
+
+TEST_P(Pulizia, ComeIlComandoClear) {
+  opzioni come;
+  come.term = GetParam();
+  terminale t(come);
+  ASSERT_TRUE(t.aspetta(invitomenu));
+  const std::string &uscita = t.uscita();
+  const std::string attesa = pulizia(GetParam());
+  EXPECT_EQ(uscita.substr(0, uscita.find('\r')), attesa);
+  t.invia("x");
+  ASSERT_TRUE(t.aspetta(invitopausa));
+  t.invia("e");
+  ASSERT_TRUE(t.aspetta(invitomenu));
+  if (attesa.empty()) {
+    EXPECT_EQ(t.uscita().find('\x1b'), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminali, Pulizia,
+                         testing::Values("xterm-256color", "linux", "vt100", "screen", "dumb"),
+                         [](const testing::TestParamInfo<const char *> &i) {
+                           std::string nome = i.param;
+                           for (char &c : nome)
+                             if (c == '-') c = '_';
+                           return nome;
+                         });
+
+TEST(Pulizia, SenzaTermLaSequenzaComune) {
+  opzioni come;
+  come.term = nullptr;
+  terminale t(come);
+  ASSERT_TRUE(t.aspetta(invitomenu));
+  EXPECT_EQ(t.uscita().rfind(pulisci, 0), 0U);
 }
 
 } // namespace

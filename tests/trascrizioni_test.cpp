@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Piped sessions: the bytes a script sends and every byte it must get back.
 #include "programma.h"
 
@@ -118,6 +119,17 @@ INSTANTIATE_TEST_SUITE_P(
         caso{"due_volte_stesso_buffer", "cabcdef\nkcab\nk",
              menu + parola + invitoparola + esitoparola("", 6) + menu + parola + invitoparola +
                  esitoparola("", 2) + menu + fine},
+        caso{"crlf_dieci_accettata", "cabcdefghij\r\nk",
+             menu + parola + invitoparola + esitoparola("", 10) + menu + fine},
+        caso{"crlf_riga_vuota", "c\r\nk",
+             menu + parola + invitoparola + esitoparola("", 0) + menu + fine},
+        caso{"cr_in_mezzo_resta_un_carattere", "ca\rb\r\nk",
+             menu + parola + invitoparola + esitoparola("^M", 3) + menu + fine},
+        caso{"cr_senza_lf_resta_un_carattere", "cab\r",
+             menu + parola + invitoparola + esitoparola("^M", 3) + menu + fine},
+        caso{"crlf_dopo_quarantanove", "c" + lunga49 + "\r\nab\r\nk",
+             menu + parola + invitoparola + avvisoparola + invitoparola + esitoparola("", 2) +
+                 menu + fine},
         caso{"fine_dati_nella_risposta", "cab",
              menu + parola + invitoparola + esitoparola("", 2) + menu + fine}),
     pernome());

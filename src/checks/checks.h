@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two checks of the menu and the bounded answer entry they share.
 #pragma once
 

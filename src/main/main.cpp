@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // controllodati: checks typed data against the size of a 10-character field.
 #include "checks.h"
 #include "console.h"
