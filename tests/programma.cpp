@@ -102,6 +102,8 @@ esito esegui(const avvio &come) {
     collega(0, come.daingresso, in[0], come.fileingresso, O_RDONLY);
     collega(1, come.auscita, out[1], come.fileuscita, O_WRONLY);
     ::dup2(err[1], 2);
+    for (const auto &[nome, valore] : come.ambiente)
+      ::setenv(nome.c_str(), valore.c_str(), 1);
     lancia(come.argomenti);
   }
   ::close(in[0]);

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Where standard input or output comes from or goes to.
@@ -19,7 +20,8 @@ enum class canale { tubo, chiuso, file, rotto };
 
 struct avvio {
   std::vector<std::string> argomenti;
-  std::string ingresso; // bytes written to standard input
+  std::vector<std::pair<std::string, std::string>> ambiente; // set in the child
+  std::string ingresso;                                      // bytes written to standard input
   canale daingresso = canale::tubo;
   std::string fileingresso; // with canale::file
   canale auscita = canale::tubo;

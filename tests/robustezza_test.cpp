@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -81,6 +82,21 @@ INSTANTIATE_TEST_SUITE_P(Uscite, UscitaGuasta,
                                          uscitaguasta{"chiusa", canale::chiuso, "",
                                                       "Bad file descriptor"}),
                          pernome());
+
+// System error texts follow the user's language.
+TEST(UscitaGuasta, MessaggioNellaLinguaDellUtente) {
+  if (std::setlocale(LC_MESSAGES, "it_IT.UTF-8") == nullptr)
+    GTEST_SKIP() << "manca la localizzazione it_IT.UTF-8 (locale-gen it_IT.UTF-8)";
+  std::setlocale(LC_MESSAGES, "C");
+  avvio come;
+  come.ingresso = "e";
+  come.auscita = canale::file;
+  come.fileuscita = "/dev/full";
+  come.ambiente = {{"LC_ALL", ""}, {"LANGUAGE", ""}, {"LANG", "it_IT.UTF-8"}};
+  esito e = esegui(come);
+  EXPECT_EQ(e.stato, 1);
+  EXPECT_EQ(e.errori, "controllodati: errore di scrittura: Spazio esaurito sul device\n");
+}
 
 TEST(UscitaGuasta, LettoreAndatoViaFinisceConSigpipe) {
   avvio come;

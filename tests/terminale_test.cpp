@@ -417,13 +417,15 @@ INSTANTIATE_TEST_SUITE_P(
     Tasti, TastoDelTerminale,
     testing::Values(tastoditerminale{"linux_f5", "linux", "\x1b[[E"},
                     tastoditerminale{"linux_f3", "linux", "\x1b[[C"},
-                    tastoditerminale{"xterm_alt_e", "xterm-256color", "\x1b"
-                                                                      "e"},
+                    tastoditerminale{"xterm_alt_e", "xterm-256color",
+                                     "\x1b"
+                                     "e"},
                     tastoditerminale{"xterm_alt_freccia", "xterm-256color", "\x1b\x1b[A"},
                     tastoditerminale{"gnome_maiusc_f1", "xterm-256color", "\x1bO1;2P"},
                     tastoditerminale{"ctrl_freccia_ss3", "xterm-256color", "\x1bO5C"},
-                    tastoditerminale{"csi_8_bit", "xterm-256color", "\x9b"
-                                                                    "E"}),
+                    tastoditerminale{"csi_8_bit", "xterm-256color",
+                                     "\x9b"
+                                     "E"}),
     pernome());
 
 // The clear sequence, as the system's clear command writes it for TERM.

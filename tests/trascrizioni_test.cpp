@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -159,6 +160,60 @@ INSTANTIATE_TEST_SUITE_P(
              menu + numero + invitonumero + esitonumero({"\\xc2", "\\x85"}, 2) + menu + fine},
         caso{"canc_e_tab", "i\x7f\t\nk",
              menu + numero + invitonumero + esitonumero({"^?", "^I"}, 2) + menu + fine}),
+    pernome());
+
+struct riga {
+  const char *nome;
+  std::vector<std::string> argomenti;
+  const char *uscita; // nullptr: anything but empty
+  std::string errori;
+  int stato;
+};
+
+void PrintTo(const riga &r, std::ostream *os) {
+  *os << r.nome;
+}
+
+class RigaDiComando : public testing::TestWithParam<riga> {};
+
+// Answered without the menu and without reading a byte of input.
+TEST_P(RigaDiComando, RispostaSenzaMenu) {
+  const riga &r = GetParam();
+  avvio come;
+  come.argomenti = r.argomenti;
+  come.ingresso = "cab\nke";
+  esito e = esegui(come);
+  if (r.uscita)
+    EXPECT_EQ(e.uscita, r.uscita);
+  else
+    EXPECT_NE(e.uscita.find("Uso: controllodati"), std::string::npos);
+  EXPECT_EQ(e.uscita.find("Programma che controlla"), std::string::npos);
+  EXPECT_EQ(e.errori, r.errori);
+  EXPECT_EQ(e.stato, r.stato);
+}
+
+const std::string versione =
+    "controllodati " VERSIONE "\nCopyright (C) 2026 gli autori di controllodati. Licenza MIT.\n";
+const std::string prova = "\nProva 'controllodati --help'.\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Opzioni, RigaDiComando,
+    testing::Values(
+        riga{"aiuto", {"--help"}, nullptr, "", 0},
+        riga{"versione", {"--version"}, versione.c_str(), "", 0},
+        riga{"aiuto_vince_sulla_versione", {"--version", "--help"}, nullptr, "", 0},
+        riga{"opzione_sconosciuta", {"-h"}, "", "controllodati: opzione non valida: -h" + prova, 2},
+        riga{"argomento_dopo_aiuto",
+             {"--help", "x"},
+             "",
+             "controllodati: opzione non valida: x" + prova,
+             2},
+        riga{"argomento_vuoto", {""}, "", "controllodati: opzione non valida: " + prova, 2},
+        riga{"controlli_resi_innocui",
+             {"\x1b]0;x\x07\xff"},
+             "",
+             "controllodati: opzione non valida: ^[]0;x^G\\xff" + prova,
+             2}),
     pernome());
 
 } // namespace

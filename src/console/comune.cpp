@@ -7,9 +7,13 @@
 #include "piattaforma.h"
 
 #include <cstring>
+#include <string>
+
+unsigned char sistema::ingresso[1 << 16];
 
 namespace {
 
+using sistema::ingresso;
 using sistema::orologio;
 
 bool terminaleingresso = false;
@@ -26,7 +30,6 @@ void svuota() {
 
 // ---- input ----------------------------------------------------------------
 
-unsigned char ingresso[1 << 16];
 std::size_t testa = 0; // next unread byte
 std::size_t coda = 0;  // end of the bytes read
 bool finito = false;   // end of input seen: sticky
@@ -55,7 +58,7 @@ bool riempi(const orologio::time_point *scadenza) {
     testa = 0;
   }
   if (coda == sizeof ingresso) return false;
-  const long n = sistema::leggi(ingresso + coda, sizeof ingresso - coda, scadenza);
+  const long n = sistema::leggi(coda, scadenza);
   if (n < 0) return false;
   if (n == 0) {
     finito = true;
@@ -87,6 +90,37 @@ public:
     return true;
   }
 };
+
+// Appends the character that starts at testo in a form that cannot act on
+// the terminal: a well-formed UTF-8 character whole, a control byte in
+// caret notation, any other byte of 128 or above as \\xhh. Returns the
+// bytes taken.
+std::size_t formasicura(const char *testo, std::size_t lunghezza, std::string &forma) {
+  if (lunghezza == 0) return 0;
+  const auto *byte = reinterpret_cast<const unsigned char *>(testo);
+  const unsigned char b = byte[0];
+  std::size_t sequenza = lunghezzasequenza(b);
+  // C1 controls (U+0080-U+009F) would act on some terminals: shown by byte.
+  if (sequenza > lunghezza || (b == 0xC2 && lunghezza > 1 && byte[1] <= 0x9F)) sequenza = 0;
+  for (std::size_t i = 1; i < sequenza; ++i)
+    if (!continuazione(b, i, byte[i])) sequenza = 0;
+  if (sequenza > 1) {
+    forma.append(testo, sequenza);
+    return sequenza;
+  }
+  if (b < 0x20 || b == 0x7F) {
+    forma += '^';
+    forma += static_cast<char>(b ^ 0x40);
+  } else if (b >= 0x80) {
+    const char *esadecimali = "0123456789abcdef";
+    forma += "\\x";
+    forma += esadecimali[b >> 4];
+    forma += esadecimali[b & 0x0F];
+  } else {
+    forma += static_cast<char>(b);
+  }
+  return 1;
+}
 
 // Shows bytes that an answer took from what was read ahead, as the terminal
 // would have echoed them, but never in a form that acts on it.
@@ -140,29 +174,19 @@ void scrivinumero(std::size_t numero) {
 }
 
 std::size_t scrivicarattere(const char *testo, std::size_t lunghezza) {
-  if (lunghezza == 0) return 0;
-  const auto *byte = reinterpret_cast<const unsigned char *>(testo);
-  const unsigned char b = byte[0];
-  std::size_t sequenza = lunghezzasequenza(b);
-  // C1 controls (U+0080-U+009F) would act on some terminals: shown by byte.
-  if (sequenza > lunghezza || (b == 0xC2 && lunghezza > 1 && byte[1] <= 0x9F)) sequenza = 0;
-  for (std::size_t i = 1; i < sequenza; ++i)
-    if (!continuazione(b, i, byte[i])) sequenza = 0;
-  if (sequenza > 1) {
-    scrivi(std::string_view(testo, sequenza));
-    return sequenza;
-  }
-  if (b < 0x20 || b == 0x7F) {
-    const char caret[2] = {'^', static_cast<char>(b ^ 0x40)};
-    scrivi(std::string_view(caret, 2));
-  } else if (b >= 0x80) {
-    const char *esadecimali = "0123456789abcdef";
-    const char esc[4] = {'\\', 'x', esadecimali[b >> 4], esadecimali[b & 0x0F]};
-    scrivi(std::string_view(esc, 4));
-  } else {
-    scrivi(std::string_view(testo, 1));
-  }
-  return 1;
+  std::string forma;
+  const std::size_t presi = formasicura(testo, lunghezza, forma);
+  scrivi(forma);
+  return presi;
+}
+
+void scrivierrore(std::string_view prima, std::string_view dato, std::string_view dopo) {
+  std::string messaggio(prima);
+  for (std::size_t i = 0; i < dato.size();)
+    i += formasicura(dato.data() + i, dato.size() - i, messaggio);
+  messaggio += dopo;
+  svuota();
+  sistema::scrivierrore(messaggio);
 }
 
 void puliscischermo() {
@@ -209,8 +233,8 @@ int leggitasto() {
 std::size_t leggiriga(char *buffer, std::size_t massimo) {
   const bool eco = nascostifino > testa && sistema::ecorighe();
   std::size_t memorizzati = 0;
-  std::size_t totale = 0;    // bytes of the line, stored or not
-  unsigned char ultimo = 0;  // its last byte
+  std::size_t totale = 0;   // bytes of the line, stored or not
+  unsigned char ultimo = 0; // its last byte
   bool acapo = false;
   while (!acapo && (testa < coda || riempi(nullptr))) {
     const unsigned char *inizio = ingresso + testa;

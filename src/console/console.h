@@ -19,6 +19,10 @@ void avviaconsole();
 int chiudiconsole();
 
 void scrivi(std::string_view testo);
+
+// A message on standard error: prima, then dato shown so that it cannot act
+// on the terminal, then dopo.
+void scrivierrore(std::string_view prima, std::string_view dato, std::string_view dopo);
 void scrivinumero(std::size_t numero);
 
 // Writes the character that starts at testo so that it cannot act on the

@@ -52,10 +52,8 @@ std::size_t tastoterminale(const tastiera &t, lettore &l, std::size_t inizio) {
     unsigned char c = 0;
     if (!l.byte(inizio + n, c)) break;
     auto alposto = [n](const std::string &s) { return static_cast<unsigned char>(s[n]); };
-    basso = std::partition_point(basso, alto,
-                                 [&](const std::string &s) { return alposto(s) < c; });
-    alto = std::partition_point(basso, alto,
-                                [&](const std::string &s) { return alposto(s) == c; });
+    basso = std::partition_point(basso, alto, [&](const std::string &s) { return alposto(s) < c; });
+    alto = std::partition_point(basso, alto, [&](const std::string &s) { return alposto(s) == c; });
   }
   return migliore;
 }

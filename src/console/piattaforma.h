@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <string_view>
 
 namespace sistema {
 
@@ -24,13 +25,23 @@ flussi avvia();
 // Writes all of it, or ends the program with a write error and status 1.
 void scrivi(const char *dati, std::size_t quanti);
 
+// Writes to standard error as much as it can; a failure there has nowhere
+// to be reported.
+void scrivierrore(std::string_view testo);
+
 // Closes standard output, checking the close: some files report a failed
 // write only then.
 void chiudi();
 
-// Reads at most quanti bytes. Without scadenza it waits as long as it takes.
-// Returns the bytes read, 0 at end of input, -1 once the deadline passed.
-long leggi(unsigned char *dove, std::size_t quanti, const orologio::time_point *scadenza);
+// The console's one input buffer, for keys and lines alike, so nothing read
+// ahead is lost. The shared part owns it; the platform reads into it, where
+// the compiler sees its size and checks the read.
+extern unsigned char ingresso[1 << 16];
+
+// Reads into ingresso from position da on. Without scadenza it waits as
+// long as it takes. Returns the bytes read, 0 at end of input, -1 once the
+// deadline passed.
+long leggi(std::size_t da, const orologio::time_point *scadenza);
 
 // Clears a terminal's screen; nothing for other output. What was written
 // before has already gone out.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -142,19 +143,20 @@ bool ignorato(int segnale) {
 // Every signal whose default action ends the process. Crash signals too,
 // except under the sanitizers, whose own handlers report them.
 void installagestori() {
-  int fatali[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM,
-                  SIGTERM, SIGXCPU, SIGXFSZ,   SIGVTALRM, SIGPROF,
+  int fatali[] = {
+      SIGHUP,    SIGINT,  SIGQUIT, SIGUSR1,   SIGUSR2, SIGPIPE, SIGALRM,
+      SIGTERM,   SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
 #ifdef SIGSTKFLT
-                  SIGSTKFLT,
+      SIGSTKFLT,
 #endif
 #ifdef SIGIO
-                  SIGIO,
+      SIGIO,
 #endif
 #ifdef SIGPWR
-                  SIGPWR,
+      SIGPWR,
 #endif
 #ifndef CONTROLLODATI_SANITIZE
-                  SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,  SIGSEGV, SIGSYS,
+      SIGILL,    SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGSEGV, SIGSYS,
 #endif
   };
   sigemptyset(&gestiti);
@@ -190,16 +192,12 @@ bool sfondofermerebbe() {
     ridaiterminale();
     inmodotasto = 0;
   }
-  const std::string_view parti[] = {"controllodati: errore di scrittura: ", std::strerror(errore),
-                                    "\n"};
-  for (std::string_view parte : parti) {
-    while (!parte.empty()) {
-      ssize_t n = ::write(STDERR_FILENO, parte.data(), parte.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      parte.remove_prefix(static_cast<std::size_t>(n));
-    }
-  }
+  // The system's text in the user's language; only for messages, so
+  // classification and lower-casing stay in the "C" locale.
+  std::setlocale(LC_MESSAGES, "");
+  sistema::scrivierrore("controllodati: errore di scrittura: ");
+  sistema::scrivierrore(std::strerror(errore));
+  sistema::scrivierrore("\n");
   std::_Exit(1);
 }
 
@@ -230,6 +228,15 @@ bool attendi(int descrittore, short evento, const sistema::orologio::time_point 
 } // namespace
 
 namespace sistema {
+
+void scrivierrore(std::string_view testo) {
+  while (!testo.empty()) {
+    ssize_t n = ::write(STDERR_FILENO, testo.data(), testo.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    testo.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
 
 flussi avvia() {
   termios prova{};
@@ -263,11 +270,11 @@ void chiudi() {
   if (::close(STDOUT_FILENO) != 0 && errno != EINTR) errorediscrittura(errno);
 }
 
-long leggi(unsigned char *dove, std::size_t quanti, const orologio::time_point *scadenza) {
+long leggi(std::size_t da, const orologio::time_point *scadenza) {
   int vuote = 0;
   for (;;) {
     if (scadenza && !attendi(STDIN_FILENO, POLLIN, scadenza)) return -1;
-    const ssize_t n = ::read(STDIN_FILENO, dove, quanti);
+    const ssize_t n = ::read(STDIN_FILENO, ingresso + da, sizeof ingresso - da);
     if (n > 0) return n;
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {

@@ -15,7 +15,8 @@ std::string grezza(const char *s) {
   for (const char *p = s; *p != '\0'; ++p) {
     if (p[0] == '$' && p[1] == '<') {
       const char *fine = std::strchr(p, '>');
-      if (fine != nullptr && std::strspn(p + 2, "0123456789.*/ ") == static_cast<std::size_t>(fine - p - 2)) {
+      if (fine != nullptr &&
+          std::strspn(p + 2, "0123456789.*/ ") == static_cast<std::size_t>(fine - p - 2)) {
         p = fine;
         continue;
       }
@@ -43,7 +44,8 @@ descrizione caricadescrizione(const char *nome, int descrittore) {
     const char *valore = tipo.Strings[i];
     if (!presente(valore)) continue;
     const char *etichetta =
-        i < estese ? strnames[i] : tipo.ext_Names[tipo.ext_Booleans + tipo.ext_Numbers + (i - estese)];
+        i < estese ? strnames[i]
+                   : tipo.ext_Names[tipo.ext_Booleans + tipo.ext_Numbers + (i - estese)];
     if (etichetta == nullptr || etichetta[0] != 'k') continue;
     std::string stringa = grezza(valore);
     if (!stringa.empty()) d.tasti.emplace_back(etichetta, std::move(stringa));

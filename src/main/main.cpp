@@ -4,6 +4,7 @@
 #include "console.h"
 
 #include <cctype>
+#include <string_view>
 
 #ifndef CONTROLLODATI_VERSIONE
 #define CONTROLLODATI_VERSIONE "sviluppo"
@@ -41,9 +42,50 @@ void sceltanonconsentita() {
   pausa();
 }
 
+const char *const aiuto =
+    "Uso: controllodati [--help | --version]\n"
+    "\n"
+    "Programma a menu che controlla se i dati inseriti non superano la\n"
+    "dimensione di un campo di 10 caratteri. Il menu si sceglie con un tasto:\n"
+    "\n"
+    "  I   controllo su una stringa di numeri interi\n"
+    "  C   controllo su una stringa di caratteri\n"
+    "  E   esci\n"
+    "\n"
+    "Le risposte si scrivono su una riga e si confermano con Invio; una risposta\n"
+    "di oltre 10 caratteri viene richiesta di nuovo.\n"
+    "\n"
+    "Opzioni:\n"
+    "  --help      mostra questo aiuto ed esce\n"
+    "  --version   mostra la versione ed esce\n"
+    "\n"
+    "Il manuale completo: man controllodati\n";
+
+const char *const versione = "controllodati " CONTROLLODATI_VERSIONE "\n"
+                             "Copyright (C) 2026 gli autori di controllodati. Licenza MIT.\n";
+
+// The usual options, answered without touching the terminal. Returns the
+// exit status.
+int opzioni(int argc, char **argv) {
+  bool chiestoaiuto = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view opzione = argv[i];
+    if (opzione == "--help") {
+      chiestoaiuto = true;
+    } else if (opzione != "--version") {
+      scrivierrore("controllodati: opzione non valida: ", opzione,
+                   "\nProva 'controllodati --help'.\n");
+      return 2;
+    }
+  }
+  scrivi(chiestoaiuto ? aiuto : versione);
+  return chiudiconsole();
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char **argv) {
+  if (argc > 1) return opzioni(argc, argv);
   avviaconsole();
   const int dimensionemassima = 10;
   risposta parola{};
