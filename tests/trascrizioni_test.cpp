@@ -210,9 +210,9 @@ INSTANTIATE_TEST_SUITE_P(
              2},
         riga{"argomento_vuoto", {""}, "", "controllodati: opzione non valida: " + prova, 2},
         riga{"controlli_resi_innocui",
-             {"\x1b]0;x\x07\xff"},
+             {"\x1b]0;x\x07\xc2\x9b\xc3\xa8"},
              "",
-             "controllodati: opzione non valida: ^[]0;x^G\\xff" + prova,
+             "controllodati: opzione non valida: ^[]0;x^G\\xc2\\x9b\xc3\xa8" + prova,
              2}),
     pernome());
 

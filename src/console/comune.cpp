@@ -140,6 +140,10 @@ void mostraanticipo(std::size_t da, std::size_t a) {
 
 // ---- public operations -------------------------------------------------------
 
+std::vector<std::string> argomenti(int argc, char **argv) {
+  return sistema::argomenti(argc, argv);
+}
+
 void avviaconsole() {
   terminaleingresso = sistema::avvia().terminaleingresso;
 }

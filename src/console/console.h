@@ -5,11 +5,16 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // leggitasto() results besides a single byte 0..255.
 constexpr int finedati = -1;       // end of input
 constexpr int tastocomposto = 256; // a multi-byte key: UTF-8 character, escape sequence
+
+// The arguments after the program's name, in UTF-8 on every platform.
+std::vector<std::string> argomenti(int argc, char **argv);
 
 // Looks at the standard streams and installs the signal handlers. Call first.
 void avviaconsole();

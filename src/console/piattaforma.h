@@ -7,7 +7,9 @@
 
 #include <chrono>
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace sistema {
 
@@ -17,6 +19,9 @@ struct flussi {
   bool terminaleingresso = false;
   bool terminaleuscita = false;
 };
+
+// The arguments after the program's name, in UTF-8.
+std::vector<std::string> argomenti(int argc, char **argv);
 
 // Looks at the standard streams, learns what the terminal is and installs
 // what gives the terminal back on every way out. Called once, first.

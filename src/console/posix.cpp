@@ -229,6 +229,10 @@ bool attendi(int descrittore, short evento, const sistema::orologio::time_point 
 
 namespace sistema {
 
+std::vector<std::string> argomenti(int argc, char **argv) {
+  return {argv + (argc > 0 ? 1 : 0), argv + argc};
+}
+
 void scrivierrore(std::string_view testo) {
   while (!testo.empty()) {
     ssize_t n = ::write(STDERR_FILENO, testo.data(), testo.size());

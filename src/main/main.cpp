@@ -4,7 +4,8 @@
 #include "console.h"
 
 #include <cctype>
-#include <string_view>
+#include <string>
+#include <vector>
 
 #ifndef CONTROLLODATI_VERSIONE
 #define CONTROLLODATI_VERSIONE "sviluppo"
@@ -66,10 +67,9 @@ const char *const versione = "controllodati " CONTROLLODATI_VERSIONE "\n"
 
 // The usual options, answered without touching the terminal. Returns the
 // exit status.
-int opzioni(int argc, char **argv) {
+int opzioni(const std::vector<std::string> &date) {
   bool chiestoaiuto = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view opzione = argv[i];
+  for (const std::string &opzione : date) {
     if (opzione == "--help") {
       chiestoaiuto = true;
     } else if (opzione != "--version") {
@@ -85,7 +85,8 @@ int opzioni(int argc, char **argv) {
 } // namespace
 
 int main(int argc, char **argv) {
-  if (argc > 1) return opzioni(argc, argv);
+  const std::vector<std::string> date = argomenti(argc, argv);
+  if (!date.empty()) return opzioni(date);
   avviaconsole();
   const int dimensionemassima = 10;
   risposta parola{};
