@@ -30,10 +30,10 @@ void svuota() {
 
 // ---- input ----------------------------------------------------------------
 
-std::size_t testa = 0; // next unread byte
-std::size_t coda = 0;  // end of the bytes read
-bool finito = false;   // end of input seen: sticky
-orologio::time_point ultimoarrivo;
+std::size_t testa = 0;             // next unread byte
+std::size_t coda = 0;              // end of the bytes read
+bool finito = false;               // end of input seen: sticky
+orologio::duration ultimoarrivo{}; // since the clock's epoch
 
 // Bytes read during a key read, which the terminal did not echo: the range
 // [nascostida, nascostifino) of the buffer.
@@ -69,7 +69,7 @@ bool riempi(const orologio::time_point *scadenza) {
     nascostifino = coda + static_cast<std::size_t>(n);
   }
   coda += static_cast<std::size_t>(n);
-  ultimoarrivo = orologio::now();
+  ultimoarrivo = orologio::now().time_since_epoch();
   return true;
 }
 
@@ -83,7 +83,7 @@ public:
         if (!riempi(nullptr)) return false;
         continue;
       }
-      const auto scadenza = ultimoarrivo + attesasequenza;
+      const orologio::time_point scadenza(ultimoarrivo + attesasequenza);
       if (!riempi(&scadenza)) return false;
     }
     valore = ingresso[testa + posizione];

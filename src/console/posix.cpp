@@ -194,7 +194,7 @@ bool sfondofermerebbe() {
   }
   // The system's text in the user's language; only for messages, so
   // classification and lower-casing stay in the "C" locale.
-  std::setlocale(LC_MESSAGES, "");
+  (void)std::setlocale(LC_MESSAGES, "");
   sistema::scrivierrore("controllodati: errore di scrittura: ");
   sistema::scrivierrore(std::strerror(errore));
   sistema::scrivierrore("\n");
@@ -220,7 +220,7 @@ bool attendi(int descrittore, short evento, const sistema::orologio::time_point 
       if (scadenza && sistema::orologio::now() >= *scadenza) return false;
       continue;
     }
-    if (accaduto) *accaduto = r > 0 ? attesa.revents : POLLERR;
+    if (accaduto) *accaduto = r > 0 ? attesa.revents : static_cast<short>(POLLERR);
     return true;
   }
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -27,7 +28,8 @@ std::string grezza(const char *s) {
 }
 
 bool presente(const char *s) {
-  return s != nullptr && s != reinterpret_cast<const char *>(-1);
+  // Absent, or cancelled: (char *)-1.
+  return s != nullptr && reinterpret_cast<std::uintptr_t>(s) != static_cast<std::uintptr_t>(-1);
 }
 
 } // namespace
@@ -61,7 +63,8 @@ descrizione caricadescrizione(const char *nome, int descrittore) {
   return d;
 }
 
-std::string comeconsegnato(const std::string &tasto, const termios &t) {
+std::string comeconsegnato(const std::string &tasto, const termios &impostazioni) {
+  const termios &t = impostazioni;
   auto speciale = [&t](unsigned char c, int indice) {
     return t.c_cc[indice] != _POSIX_VDISABLE && c == t.c_cc[indice];
   };

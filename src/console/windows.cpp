@@ -77,8 +77,8 @@ std::wstring inutf16(const char *dati, std::size_t quanti) {
 
 std::string inutf8(const wchar_t *dati, std::size_t quanti) {
   if (quanti == 0) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, dati, static_cast<int>(quanti), nullptr, 0,
-                                    nullptr, nullptr);
+  const int n =
+      WideCharToMultiByte(CP_UTF8, 0, dati, static_cast<int>(quanti), nullptr, 0, nullptr, nullptr);
   std::string r(static_cast<std::size_t>(n), '\0');
   WideCharToMultiByte(CP_UTF8, 0, dati, static_cast<int>(quanti), r.data(), n, nullptr, nullptr);
   return r;
