@@ -17,6 +17,7 @@ using sistema::ingresso;
 using sistema::orologio;
 
 bool terminaleingresso = false;
+bool terminaleuscita = false;
 
 // ---- output ---------------------------------------------------------------
 
@@ -145,7 +146,9 @@ std::vector<std::string> argomenti(int argc, char **argv) {
 }
 
 void avviaconsole() {
-  terminaleingresso = sistema::avvia().terminaleingresso;
+  const sistema::flussi flussi = sistema::avvia();
+  terminaleingresso = flussi.terminaleingresso;
+  terminaleuscita = flussi.terminaleuscita;
 }
 
 int chiudiconsole() {
@@ -194,6 +197,8 @@ void scrivierrore(std::string_view prima, std::string_view dato, std::string_vie
 }
 
 void puliscischermo() {
+  // Only a terminal is cleared; elsewhere the output goes on in one buffer.
+  if (!terminaleuscita) return;
   svuota();
   sistema::pulisci();
 }
@@ -206,10 +211,17 @@ void pausa() {
 
 int leggitasto() {
   if (finito && testa == coda) return finedati;
+  if (!terminaleingresso) {
+    // Through a pipe: no key mode and no timing; an ASCII byte is a key at once.
+    while (testa == coda && riempi(nullptr)) {
+    }
+    if (testa == coda) return finedati;
+    if (ingresso[testa] < 0x80) return ingresso[testa++];
+  }
   // Key mode first, then the prompt is flushed: a key typed once the prompt
   // shows is never echoed.
   sistema::modotasto modo;
-  if (testa == coda) {
+  if (testa == coda && terminaleingresso) {
     svuota();
     const int tasto = sistema::tastodiretto();
     if (tasto != sistema::nessuntasto) return tasto;

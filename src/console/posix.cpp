@@ -323,6 +323,7 @@ modotasto::modotasto() {
 }
 
 modotasto::~modotasto() {
+  if (!terminaleingresso) return;
   segnalibloccati bloccati;
   ridaiterminale();
   inmodotasto = 0;
