@@ -51,6 +51,7 @@ int comeerrno(DWORD errore) {
     return ENOSPC;
   case ERROR_BROKEN_PIPE:
   case ERROR_NO_DATA:
+  case ERROR_PIPE_NOT_CONNECTED:
     return EPIPE;
   case ERROR_INVALID_HANDLE:
     return EBADF;
