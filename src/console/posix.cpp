@@ -33,6 +33,8 @@ bool terminaleuscita = false;
 descrizione terminale;
 tastiera tastieraterminale;
 termios tradottecon{}; // the settings tastieraterminale was made for
+bool descrizionetradotta = false;
+int finecorrente = -1; // the user's end-of-file key during a key read
 const tastiera tastieraflusso{};
 
 bool uguali(const termios &a, const termios &b) {
@@ -316,10 +318,20 @@ modotasto::modotasto() {
     if (riprese == prima) break; // an orphaned group: the stop was discarded
   }
   segnalibloccati bloccati;
+  finecorrente = -1;
   if (::tcgetattr(STDIN_FILENO, &salvate) != 0) return;
   impostazionitasto = chiave(salvate);
   inmodotasto = 1;
   if (::tcsetattr(STDIN_FILENO, TCSANOW, &impostazionitasto) != 0) inmodotasto = 0;
+  // What this key read decodes with, taken while no handler can change the
+  // settings: keys as the driver delivers them, and the end-of-file key.
+  if (!descrizionetradotta || !uguali(tradottecon, salvate)) {
+    tastieraterminale = tastieradi(terminale, salvate);
+    tradottecon = salvate;
+    descrizionetradotta = true;
+  }
+  if (inmodotasto && (salvate.c_lflag & ICANON) && salvate.c_cc[VEOF] != _POSIX_VDISABLE)
+    finecorrente = salvate.c_cc[VEOF];
 }
 
 modotasto::~modotasto() {
@@ -330,18 +342,11 @@ modotasto::~modotasto() {
 }
 
 const tastiera &tastierainuso() {
-  if (!terminaleingresso) return tastieraflusso;
-  if (tastieraterminale.tasti.empty() || !uguali(tradottecon, salvate)) {
-    tastieraterminale = tastieradi(terminale, salvate);
-    tradottecon = salvate;
-  }
-  return tastieraterminale;
+  return terminaleingresso ? tastieraterminale : tastieraflusso;
 }
 
 int caratterefine() {
-  if (!inmodotasto || !(salvate.c_lflag & ICANON) || salvate.c_cc[VEOF] == _POSIX_VDISABLE)
-    return -1;
-  return salvate.c_cc[VEOF];
+  return finecorrente;
 }
 
 bool ecorighe() {
