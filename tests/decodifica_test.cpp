@@ -2,6 +2,7 @@
 // The keystroke decoder fed with byte strings: the same table on every
 // platform.
 #include "decodifica.h"
+#include "fonteprova.h"
 
 #include <gtest/gtest.h>
 
@@ -9,27 +10,6 @@
 #include <string>
 
 namespace {
-
-// Bytes from intempo on do not come before the deadline.
-class fonteprova final : public fontebyte {
-public:
-  fonteprova(std::string byte, std::size_t intempo) : byte_(std::move(byte)), intempo_(intempo) {}
-  bool byte(std::size_t posizione, unsigned char &valore) override {
-    if (posizione >= byte_.size() || posizione >= intempo_) return false;
-    valore = static_cast<unsigned char>(byte_[posizione]);
-    return true;
-  }
-
-private:
-  std::string byte_;
-  std::size_t intempo_;
-};
-
-std::size_t decodifica(const tastiera &t, const std::string &byte,
-                       std::size_t intempo = std::string::npos) {
-  fonteprova f(byte, intempo);
-  return lunghezzatasto(t, f);
-}
 
 tastiera generica() {
   tastiera t;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Every terminal description on the machine loaded, and its keys decoded.
 #include "decodifica.h"
+#include "fonteprova.h"
 #include "terminfo.h"
 
 #include <dirent.h>
@@ -13,24 +14,6 @@
 #include <string>
 
 namespace {
-
-class fonteprova final : public fontebyte {
-public:
-  explicit fonteprova(std::string byte) : byte_(std::move(byte)) {}
-  bool byte(std::size_t posizione, unsigned char &valore) override {
-    if (posizione >= byte_.size()) return false;
-    valore = static_cast<unsigned char>(byte_[posizione]);
-    return true;
-  }
-
-private:
-  std::string byte_;
-};
-
-std::size_t decodifica(const tastiera &t, const std::string &byte) {
-  fonteprova f(byte);
-  return lunghezzatasto(t, f);
-}
 
 // A user's ordinary settings: CR arrives as LF, Ctrl-C/\/Z signal, Ctrl-S/Q
 // stop and start output.

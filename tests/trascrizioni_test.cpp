@@ -81,7 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
         caso{"cifra_e_spazio", "1k k", menu + nonconsentita + menu + nonconsentita + menu + fine},
         caso{"lettera_accentata_un_solo_tasto", "\xc3\xa8k", menu + nonconsentita + menu + fine},
         caso{"utf8_non_valido_byte_per_byte", "\xc3(", menu + nonconsentita + menu + fine},
-        caso{"fine_dati_nella_pausa", "x", menu + nonconsentita + menu + fine}),
+        caso{"fine_dati_nella_pausa", "x", menu + nonconsentita + menu + fine},
+        caso{"utf8_troncato_alla_fine_ogni_byte_un_tasto", "\xf0\x9f\x98",
+             menu + nonconsentita + menu + nonconsentita + menu + fine}),
     pernome());
 
 INSTANTIATE_TEST_SUITE_P(

@@ -221,7 +221,7 @@ int leggitasto() {
   // Key mode first, then the prompt is flushed: a key typed once the prompt
   // shows is never echoed.
   sistema::modotasto modo;
-  if (testa == coda && terminaleingresso) {
+  if (testa == coda) { // only a terminal gets here with nothing at hand
     svuota();
     const int tasto = sistema::tastodiretto();
     if (tasto != sistema::nessuntasto) return tasto;
@@ -229,21 +229,19 @@ int leggitasto() {
   pertasto = true;
   while (testa == coda && riempi(nullptr)) {
   }
-  fonteingresso fonte;
-  unsigned char primo = 0;
-  const bool arrivato = fonte.byte(0, primo);
-  if (arrivato && static_cast<int>(primo) == sistema::caratterefine()) {
+  int tasto = finedati;
+  if (testa < coda && static_cast<int>(ingresso[testa]) == sistema::caratterefine()) {
     testa = coda;
     finito = true;
+  } else if (testa < coda) {
+    const unsigned char primo = ingresso[testa];
+    fonteingresso fonte;
+    const std::size_t lunghezza = lunghezzatasto(sistema::tastierainuso(), fonte);
+    testa += lunghezza;
+    tasto = lunghezza == 1 ? primo : tastocomposto;
   }
-  if (!arrivato || finito) {
-    pertasto = false;
-    return finedati;
-  }
-  const std::size_t lunghezza = lunghezzatasto(sistema::tastierainuso(), fonte);
   pertasto = false;
-  testa += lunghezza;
-  return lunghezza == 1 ? primo : tastocomposto;
+  return tasto;
 }
 
 std::size_t leggiriga(char *buffer, std::size_t massimo) {

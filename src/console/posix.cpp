@@ -161,18 +161,19 @@ void installagestori() {
       SIGILL,    SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGSEGV, SIGSYS,
 #endif
   };
-  sigemptyset(&gestiti);
+  sigset_t finali;
+  sigemptyset(&finali);
+  for (int s : fatali)
+    sigaddset(&finali, s);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s)
+    sigaddset(&finali, s);
+  // Every handler runs with all of them blocked: the set is whole first.
+  gestiti = finali;
   sigaddset(&gestiti, SIGTSTP);
   sigaddset(&gestiti, SIGCONT);
-  for (int s : fatali)
-    sigaddset(&gestiti, s);
-  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s)
-    sigaddset(&gestiti, s);
   // Leave alone what whoever started us chose to ignore.
-  for (int s : fatali)
-    if (!ignorato(s)) installa(s, allafine);
-  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s)
-    if (!ignorato(s)) installa(s, allafine);
+  for (int s = 1; s < NSIG; ++s)
+    if (sigismember(&finali, s) == 1 && !ignorato(s)) installa(s, allafine);
   if (!ignorato(SIGTSTP)) installa(SIGTSTP, allostop);
   installa(SIGCONT, allaripresa);
 }
