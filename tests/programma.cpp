@@ -7,13 +7,16 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
+#include <thread>
 
 #ifndef PROGRAMMA
 #error "PROGRAMMA must name the program under test"
@@ -74,6 +77,17 @@ void collega(int descrittore, canale come, int tubo, const std::string &file, in
   int fd = come == canale::file ? ::open(file.c_str(), modo) : tubo;
   if (fd < 0) ::_exit(126);
   ::dup2(fd, descrittore);
+}
+
+// In the child: SIGTTOU or SIGTTIN as the parent leaves it.
+void disponi(int segnale, disposizione come) {
+  if (come == disposizione::ignorata) ::signal(segnale, SIG_IGN);
+  if (come == disposizione::bloccata) {
+    sigset_t solo;
+    sigemptyset(&solo);
+    sigaddset(&solo, segnale);
+    ::sigprocmask(SIG_BLOCK, &solo, nullptr);
+  }
 }
 
 int rimanenti(orologio::time_point scadenza) {
@@ -187,11 +201,16 @@ terminale::terminale(const opzioni &come) {
     pid_t figlio = ::fork();
     if (figlio == 0) {
       segnalipredefiniti();
+      disponi(SIGTTOU, come.ttou);
+      disponi(SIGTTIN, come.ttin);
       if (come.dove != gruppo::orfano) ::setpgid(0, 0);
       if (come.dove == gruppo::primopiano) {
-        ::signal(SIGTTOU, SIG_IGN);
+        struct sigaction prima {};
+        struct sigaction ignora {};
+        ignora.sa_handler = SIG_IGN;
+        ::sigaction(SIGTTOU, &ignora, &prima);
         ::tcsetpgrp(slave_, ::getpid());
-        ::signal(SIGTTOU, SIG_DFL);
+        ::sigaction(SIGTTOU, &prima, nullptr);
       }
       if (come.term)
         ::setenv("TERM", come.term, 1);
@@ -304,6 +323,19 @@ void terminale::segnala(int segnale) const {
 
 void terminale::primopiano() const {
   if (::write(comandi_, "f", 1) != 1) fallisci("write");
+}
+
+bool terminale::fermoascrivere(std::chrono::milliseconds limite) const {
+  const std::string percorso = "/proc/" + std::to_string(programma_) + "/syscall";
+  const std::string scrittura = std::to_string(SYS_write) + " ";
+  const auto scadenza = orologio::now() + limite;
+  do {
+    std::ifstream f(percorso);
+    std::string riga;
+    if (std::getline(f, riga) && riga.rfind(scrittura, 0) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  } while (orologio::now() < scadenza);
+  return false;
 }
 
 bool stesseimpostazioni(const termios &a, const termios &b) {

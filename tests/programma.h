@@ -47,10 +47,15 @@ enum class gruppo {
   orfano,     // a terminal window's own command: Ctrl-Z cannot stop it
 };
 
+// What the program's parent left for a job-control signal.
+enum class disposizione { predefinita, ignorata, bloccata };
+
 struct opzioni {
   const termios *iniziali = nullptr;
   const char *term = "xterm-256color"; // nullptr: TERM unset
   gruppo dove = gruppo::primopiano;
+  disposizione ttou = disposizione::predefinita;
+  disposizione ttin = disposizione::predefinita;
 };
 
 // The program on a pseudo-terminal, in a session of its own.
@@ -75,6 +80,9 @@ public:
   void segnala(int segnale) const;
   // As fg does: the program's group gets the terminal and a SIGCONT.
   void primopiano() const;
+  // Waits until the program is blocked in a write, as when the terminal's
+  // output is stopped with Ctrl-S; true when it is.
+  bool fermoascrivere(std::chrono::milliseconds limite = std::chrono::seconds(5)) const;
   pid_t pid() const { return programma_; }
   const std::string &uscita() const { return letto_; }
 

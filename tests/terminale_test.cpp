@@ -48,6 +48,16 @@ int terminato(terminale &t) {
   return -1;
 }
 
+// Waits until the key mode is (or is not) on the terminal.
+bool inmodotasto(const terminale &t, bool atteso) {
+  for (int i = 0; i < 200; ++i) {
+    const bool attivo = (t.impostazioni().c_lflag & (ICANON | ECHO)) == 0;
+    if (attivo == atteso) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
 TEST(Terminale, TastoSenzaInvioNeEcoEImpostazioniRestituite) {
   const termios prima = impostazioniutente();
   terminale t(&prima);
@@ -123,11 +133,13 @@ TEST(Terminale, TastoInAnticipoSopravvive) {
   EXPECT_TRUE(t.aspetta(invitomenu));
 }
 
+// Line editing is back once the prompt is on the screen.
 TEST(Terminale, RispostaConEcoEModificaDiRiga) {
   terminale t;
   ASSERT_TRUE(t.aspetta(invitomenu));
   t.invia("i");
   ASSERT_TRUE(t.aspetta("Inserisci il numero : "));
+  ASSERT_TRUE(inmodotasto(t, false));
   t.invia("12x\x7f"
           "3\r");
   ASSERT_TRUE(t.aspetta("Sono stati inseriti - 3 - caratteri!"));
@@ -142,16 +154,6 @@ TEST(Terminale, FineDatiAlMenuChiudeIlProgramma) {
   int stato = terminato(t);
   ASSERT_TRUE(WIFEXITED(stato));
   EXPECT_EQ(WEXITSTATUS(stato), 0);
-}
-
-// Waits until the key mode is (or is not) on the terminal.
-bool inmodotasto(const terminale &t, bool atteso) {
-  for (int i = 0; i < 200; ++i) {
-    const bool attivo = (t.impostazioni().c_lflag & (ICANON | ECHO)) == 0;
-    if (attivo == atteso) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return false;
 }
 
 struct interruzione {
@@ -299,22 +301,47 @@ TEST(Segnali, EscDaSoloPresoAncheSottoUnaTempesta) {
   EXPECT_TRUE(t.aspetta("Scelta non consentita !!", 1s));
 }
 
-// Started with &, while the shell's line editor has the terminal raw: the
-// program stops at its first key read, before the menu shows, and once brought to the foreground
-// it takes the settings the user has there.
-TEST(Lavori, AvviatoInSfondoPoiPortatoInPrimoPiano) {
-  const termios utente = impostazioniutente();
-  termios editor = utente;
-  editor.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
-  editor.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+// Started with & from a shell that leaves the terminal as it is (dash),
+// under every way the parent may leave SIGTTOU and SIGTTIN: the program
+// never changes the foreground's terminal. Where a background read would
+// stop it, it stops before its first key read and, brought to the
+// foreground, takes the settings the user has there then; where such a read
+// can never succeed, it ends with a message.
+struct insfondo {
+  const char *nome;
+  disposizione ttou;
+  disposizione ttin;
+};
+
+void PrintTo(const insfondo &c, std::ostream *os) {
+  *os << c.nome;
+}
+
+class InSfondo : public testing::TestWithParam<insfondo> {};
+
+TEST_P(InSfondo, IlTerminaleDelPrimoPianoNonCambia) {
+  const termios prima = impostazioniutente();
+  termios utente = prima; // changed while the program waits
+  utente.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);
   opzioni come;
-  come.iniziali = &editor;
+  come.iniziali = &prima;
   come.dove = gruppo::sfondo;
+  come.ttou = GetParam().ttou;
+  come.ttin = GetParam().ttin;
   terminale t(come);
+  if (GetParam().ttin != disposizione::predefinita) {
+    const int stato = terminato(t);
+    ASSERT_TRUE(WIFEXITED(stato)) << stato;
+    EXPECT_EQ(WEXITSTATUS(stato), 1);
+    EXPECT_TRUE(t.aspetta("controllodati: il programma è in sottofondo"));
+    EXPECT_TRUE(stesseimpostazioni(t.impostazioni(), prima));
+    return;
+  }
   const int fermo = t.cambiamento();
   ASSERT_TRUE(WIFSTOPPED(fermo)) << fermo;
-  EXPECT_EQ(WSTOPSIG(fermo), SIGTTOU);
-  t.imposta(utente); // the shell puts back the user's settings, then fg
+  EXPECT_EQ(WSTOPSIG(fermo), SIGTTIN);
+  EXPECT_TRUE(stesseimpostazioni(t.impostazioni(), prima));
+  t.imposta(utente);
   t.primopiano();
   ASSERT_TRUE(WIFCONTINUED(t.cambiamento()));
   ASSERT_TRUE(t.aspetta(invitomenu));
@@ -324,7 +351,94 @@ TEST(Lavori, AvviatoInSfondoPoiPortatoInPrimoPiano) {
   ASSERT_TRUE(inmodotasto(t, false));
   EXPECT_TRUE(stesseimpostazioni(t.impostazioni(), utente));
   t.invia("ab\r");
-  EXPECT_TRUE(t.aspetta("Sono stati inseriti - 2 - caratteri nella parola"));
+  ASSERT_TRUE(t.aspetta("Sono stati inseriti - 2 - caratteri nella parola"));
+  t.invia("ke");
+  ASSERT_TRUE(t.aspetta("Programma terminato"));
+  ASSERT_TRUE(t.aspetta(invitopausa));
+  t.invia("k");
+  const int stato = terminato(t);
+  ASSERT_TRUE(WIFEXITED(stato)) << stato;
+  EXPECT_EQ(WEXITSTATUS(stato), 0);
+  EXPECT_TRUE(stesseimpostazioni(t.impostazioni(), utente));
+}
+
+constexpr disposizione predefinita = disposizione::predefinita;
+constexpr disposizione ignorata = disposizione::ignorata;
+constexpr disposizione bloccata = disposizione::bloccata;
+
+INSTANTIATE_TEST_SUITE_P(
+    Lavori, InSfondo,
+    testing::Values(insfondo{"ttou_e_ttin_predefiniti", predefinita, predefinita},
+                    insfondo{"ttou_ignorato", ignorata, predefinita},
+                    insfondo{"ttou_bloccato", bloccata, predefinita},
+                    insfondo{"ttin_ignorato", predefinita, ignorata},
+                    insfondo{"ttin_bloccato", predefinita, bloccata},
+                    insfondo{"entrambi_ignorati", ignorata, ignorata},
+                    insfondo{"ttou_ignorato_ttin_bloccato", ignorata, bloccata},
+                    insfondo{"ttou_bloccato_ttin_ignorato", bloccata, ignorata},
+                    insfondo{"entrambi_bloccati", bloccata, bloccata}),
+    pernome());
+
+// Keys typed while the screen after the menu key is held (Ctrl-S) are not
+// echoed into it to be wiped by the clear: what the answer takes of them
+// shows after the prompt.
+struct trattenuto {
+  const char *nome;
+  const char *scelta;
+  const char *invito;
+  const char *primadelrilascio;
+  const char *dopo;
+  const char *resoconto;
+};
+
+void PrintTo(const trattenuto &c, std::ostream *os) {
+  *os << c.nome;
+}
+
+class ScritturaTrattenuta : public testing::TestWithParam<trattenuto> {};
+
+TEST_P(ScritturaTrattenuta, TastiMostratiDopoLInvito) {
+  const trattenuto &c = GetParam();
+  terminale t;
+  ASSERT_TRUE(t.aspetta(invitomenu));
+  t.invia("\x13");
+  t.invia(c.scelta);
+  ASSERT_TRUE(t.fermoascrivere());
+  t.invia(c.primadelrilascio);
+  t.invia("\x11");
+  ASSERT_TRUE(t.aspetta(std::string(c.invito) + c.primadelrilascio));
+  t.invia(c.dopo);
+  EXPECT_TRUE(t.aspetta(c.resoconto));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminale, ScritturaTrattenuta,
+    testing::Values(trattenuto{"parola", "c", "Inserisci una parola : ", "ab", "1\r",
+                               "Il carattere - 1 - non e' un carattere alfabetico!!\r\n\r\n"
+                               "\tSono stati inseriti - 3 - caratteri nella parola"},
+                    trattenuto{"numero", "i", "Inserisci il numero : ", "12", "3\r",
+                               "\r\n\tSono stati inseriti - 3 - caratteri!"}),
+    pernome());
+
+// A key typed while the screen before the menu is held is the menu key, and
+// nothing of it shows, even where no clear would wipe it.
+TEST(ScritturaTrattenuta, TastoPrimaDelMenuNonCompare) {
+  opzioni come;
+  come.term = "dumb";
+  terminale t(come);
+  ASSERT_TRUE(t.aspetta(invitomenu));
+  t.invia("x");
+  ASSERT_TRUE(t.aspetta(invitopausa));
+  t.invia("\x13");
+  t.invia("k");
+  ASSERT_TRUE(t.fermoascrivere());
+  t.invia("q");
+  t.invia("\x11");
+  ASSERT_TRUE(t.aspetta(invitomenu));
+  ASSERT_TRUE(t.aspetta("Scelta non consentita !!"));
+  const std::string &u = t.uscita();
+  const std::size_t da = u.find(invitopausa);
+  EXPECT_EQ(u.substr(da, u.find("Scelta non consentita", da) - da).find('q'), std::string::npos);
 }
 
 // A terminal window's own command: Ctrl-Z cannot stop it, and the key read

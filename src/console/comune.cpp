@@ -36,9 +36,11 @@ std::size_t coda = 0;              // end of the bytes read
 bool finito = false;               // end of input seen: sticky
 orologio::duration ultimoarrivo{}; // since the clock's epoch
 
-// Bytes read during a key read, which the terminal did not echo: the range
-// [nascostida, nascostifino) of the buffer.
+// Bytes read while the terminal did not echo, during a key read or after
+// it: the range [nascostida, nascostifino) of the buffer.
 bool pertasto = false;
+// Key mode is on the terminal, from a key read until the next line read.
+bool tastiattivi = false;
 std::size_t nascostida = 0;
 std::size_t nascostifino = 0;
 
@@ -72,6 +74,13 @@ bool riempi(const orologio::time_point *scadenza) {
   coda += static_cast<std::size_t>(n);
   ultimoarrivo = orologio::now().time_since_epoch();
   return true;
+}
+
+// Takes what has already arrived, without waiting.
+void prendiarrivati() {
+  const orologio::time_point adesso = orologio::now();
+  while (riempi(&adesso)) {
+  }
 }
 
 // The decoder's bytes: what is in the buffer, then what arrives within 50 ms
@@ -153,6 +162,7 @@ void avviaconsole() {
 
 int chiudiconsole() {
   svuota();
+  sistema::modoriga();
   sistema::chiudi();
   return 0;
 }
@@ -219,8 +229,9 @@ int leggitasto() {
     if (ingresso[testa] < 0x80) return ingresso[testa++];
   }
   // Key mode first, then the prompt is flushed: a key typed once the prompt
-  // shows is never echoed.
-  sistema::modotasto modo;
+  // shows is never echoed. It stays until the next line read.
+  sistema::modotasto();
+  tastiattivi = terminaleingresso;
   if (testa == coda) { // only a terminal gets here with nothing at hand
     svuota();
     const int tasto = sistema::tastodiretto();
@@ -245,6 +256,18 @@ int leggitasto() {
 }
 
 std::size_t leggiriga(char *buffer, std::size_t massimo) {
+  if (tastiattivi) {
+    // Echo comes back only once the prompt is on the screen. What was typed
+    // since the key read was not echoed: it is taken now, before the switch
+    // and as the switch hands it over, and shown like the read-ahead.
+    tastiattivi = false;
+    svuota();
+    pertasto = true;
+    prendiarrivati();
+    sistema::modoriga();
+    prendiarrivati();
+    pertasto = false;
+  }
   const bool eco = nascostifino > testa && sistema::ecorighe();
   std::size_t memorizzati = 0;
   std::size_t totale = 0;   // bytes of the line, stored or not

@@ -52,15 +52,13 @@ long leggi(std::size_t da, const orologio::time_point *scadenza);
 // before has already gone out.
 void pulisci();
 
-// One key read: no line editing and no echo, every other setting as the
-// user has it; given back when it ends, on every path.
-class modotasto {
-public:
-  modotasto();
-  ~modotasto();
-  modotasto(const modotasto &) = delete;
-  modotasto &operator=(const modotasto &) = delete;
-};
+// Key mode: no line editing and no echo, every other setting as the user
+// has it. Taken for a key read and kept while the next screen is written,
+// so that nothing typed meanwhile is echoed into it; modoriga gives the
+// user's settings back, for a line read and at the end. Both may be called
+// again when already in that mode.
+void modotasto();
+void modoriga();
 
 // The keys the input may send during the key read in progress.
 const tastiera &tastierainuso();

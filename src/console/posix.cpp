@@ -178,13 +178,33 @@ void installagestori() {
   installa(SIGCONT, allaripresa);
 }
 
-// Whether a change of the terminal from the background would stop us.
+// Whether a read of the terminal from the background would stop us; else
+// the driver answers it with EIO.
 bool sfondofermerebbe() {
   sigset_t maschera;
   ::sigprocmask(SIG_BLOCK, nullptr, &maschera);
   struct sigaction attuale {};
-  ::sigaction(SIGTTOU, nullptr, &attuale);
-  return attuale.sa_handler == SIG_DFL && !sigismember(&maschera, SIGTTOU);
+  ::sigaction(SIGTTIN, nullptr, &attuale);
+  return attuale.sa_handler == SIG_DFL && !sigismember(&maschera, SIGTTIN);
+}
+
+// A background job whose reads of the terminal can never succeed.
+[[noreturn]] void maiinprimopiano() {
+  sistema::scrivierrore(
+      "controllodati: il programma è in sottofondo e non può leggere dal terminale\n");
+  std::_Exit(1);
+}
+
+// A job in the background waits for the foreground as a reader of the
+// terminal does: stopped by SIGTTIN until fg. It never touches the settings
+// of a terminal that is another group's.
+void attendiprimopiano() {
+  while (!inprimopiano()) {
+    if (!sfondofermerebbe()) maiinprimopiano();
+    const sig_atomic_t prima = riprese;
+    ::kill(0, SIGTTIN);
+    if (riprese == prima) maiinprimopiano(); // an orphaned group: the stop was discarded
+  }
 }
 
 // ---- output -------------------------------------------------------------------
@@ -288,6 +308,7 @@ long leggi(std::size_t da, const orologio::time_point *scadenza) {
       if (!attendi(STDIN_FILENO, POLLIN, scadenza)) return -1;
       continue;
     }
+    if (n < 0 && errno == EIO && terminaleingresso && !inprimopiano()) maiinprimopiano();
     if (n < 0) return 0; // an error ends the input
     // A terminal without line editing, with MIN 0, reads nothing when
     // nothing was typed: that is no end of input, unless it hung up.
@@ -308,23 +329,16 @@ void pulisci() {
   scrivi(sequenza.data(), sequenza.size());
 }
 
-modotasto::modotasto() {
-  if (!terminaleingresso) return;
-  // A job in the background waits to be brought to the foreground, as it
-  // would stop at its first change of the terminal anyway: the settings
-  // taken are then the ones the user has there, not the shell's.
-  while (!inprimopiano() && sfondofermerebbe()) {
-    const sig_atomic_t prima = riprese;
-    ::kill(0, SIGTTOU);
-    if (riprese == prima) break; // an orphaned group: the stop was discarded
-  }
+void modotasto() {
+  if (!terminaleingresso || inmodotasto) return;
+  attendiprimopiano();
   segnalibloccati bloccati;
   finecorrente = -1;
   if (::tcgetattr(STDIN_FILENO, &salvate) != 0) return;
   impostazionitasto = chiave(salvate);
   inmodotasto = 1;
   if (::tcsetattr(STDIN_FILENO, TCSANOW, &impostazionitasto) != 0) inmodotasto = 0;
-  // What this key read decodes with, taken while no handler can change the
+  // What key reads decode with, taken while no handler can change the
   // settings: keys as the driver delivers them, and the end-of-file key.
   if (!descrizionetradotta || !uguali(tradottecon, salvate)) {
     tastieraterminale = tastieradi(terminale, salvate);
@@ -335,7 +349,7 @@ modotasto::modotasto() {
     finecorrente = salvate.c_cc[VEOF];
 }
 
-modotasto::~modotasto() {
+void modoriga() {
   if (!terminaleingresso) return;
   segnalibloccati bloccati;
   ridaiterminale();

@@ -272,8 +272,9 @@ void pulisci() {
   SetConsoleCursorPosition(uscitasistema, inizio);
 }
 
-modotasto::modotasto() = default;
-modotasto::~modotasto() = default;
+// The console echoes only during a line read of its own: nothing to switch.
+void modotasto() {}
+void modoriga() {}
 
 const tastiera &tastierainuso() {
   static const tastiera flusso{};
