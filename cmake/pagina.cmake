@@ -1,0 +1,44 @@
+# SPDX-License-Identifier: MIT
+# The web page: the program as WebAssembly, embedded in its script, with the
+# terminal emulator and the page, in pagina/ of the build folder; CPack
+# makes a ZIP of that folder. xterm.js comes from npm (web/package-lock.json).
+set(pagina ${CMAKE_CURRENT_BINARY_DIR}/pagina)
+set(web ${CMAKE_CURRENT_SOURCE_DIR}/web)
+set(xterm ${web}/node_modules/@xterm/xterm)
+if(NOT EXISTS ${xterm}/lib/xterm.js)
+  find_program(NPM npm REQUIRED)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env PUPPETEER_SKIP_DOWNLOAD=1
+                          ${NPM} ci --no-audit --no-fund
+                  WORKING_DIRECTORY ${web} RESULT_VARIABLE esito)
+  if(NOT esito EQUAL 0)
+    message(FATAL_ERROR "npm ci in web/ non riuscito")
+  endif()
+endif()
+
+# One file, the wasm inside: a page opened from file:// may not fetch one.
+# Reads await the page's keys (Asyncify); each run is a new instance, whose
+# main the page calls and awaits, so that it learns how the run ended.
+set_target_properties(controllodati PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${pagina} SUFFIX .js)
+target_link_options(controllodati PRIVATE -sASYNCIFY -sSINGLE_FILE=1 -sMODULARIZE=1
+  -sEXPORT_NAME=avviacontrollodati -sENVIRONMENT=web -sEXIT_RUNTIME=1
+  -sEXPORTED_RUNTIME_METHODS=ccall)
+
+configure_file(${web}/index.html.in ${pagina}/index.html @ONLY)
+set(copiati)
+foreach(coppia disciplina.js:${web}/disciplina.js pagina.js:${web}/pagina.js
+               stile.css:${web}/stile.css xterm.js:${xterm}/lib/xterm.js
+               xterm.css:${xterm}/css/xterm.css LICENSE:${CMAKE_CURRENT_SOURCE_DIR}/LICENSE
+               LICENSE.xterm:${xterm}/LICENSE)
+  string(REPLACE ":" ";" coppia ${coppia})
+  list(GET coppia 0 nome)
+  list(GET coppia 1 origine)
+  add_custom_command(OUTPUT ${pagina}/${nome}
+    COMMAND ${CMAKE_COMMAND} -E copy ${origine} ${pagina}/${nome}
+    DEPENDS ${origine} VERBATIM)
+  list(APPEND copiati ${pagina}/${nome})
+endforeach()
+add_custom_target(pagina ALL DEPENDS ${copiati})
+
+install(DIRECTORY ${pagina}/ DESTINATION .)
+set(CPACK_GENERATOR ZIP)
+set(CPACK_SYSTEM_NAME web)
