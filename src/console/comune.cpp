@@ -230,8 +230,7 @@ int leggitasto() {
   }
   // Key mode first, then the prompt is flushed: a key typed once the prompt
   // shows is never echoed. It stays until the next line read.
-  sistema::modotasto();
-  tastiattivi = terminaleingresso;
+  tastiattivi = sistema::modotasto();
   if (testa == coda) { // only a terminal gets here with nothing at hand
     svuota();
     const int tasto = sistema::tastodiretto();

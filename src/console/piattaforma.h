@@ -56,8 +56,9 @@ void pulisci();
 // has it. Taken for a key read and kept while the next screen is written,
 // so that nothing typed meanwhile is echoed into it; modoriga gives the
 // user's settings back, for a line read and at the end. Both may be called
-// again when already in that mode.
-void modotasto();
+// again when already in that mode. modotasto says whether keys typed from
+// now on wait unechoed in the input: then a line read takes them first.
+bool modotasto();
 void modoriga();
 
 // The keys the input may send during the key read in progress.

@@ -329,12 +329,13 @@ void pulisci() {
   scrivi(sequenza.data(), sequenza.size());
 }
 
-void modotasto() {
-  if (!terminaleingresso || inmodotasto) return;
+bool modotasto() {
+  if (!terminaleingresso) return false;
+  if (inmodotasto) return true;
   attendiprimopiano();
   segnalibloccati bloccati;
   finecorrente = -1;
-  if (::tcgetattr(STDIN_FILENO, &salvate) != 0) return;
+  if (::tcgetattr(STDIN_FILENO, &salvate) != 0) return false;
   impostazionitasto = chiave(salvate);
   inmodotasto = 1;
   if (::tcsetattr(STDIN_FILENO, TCSANOW, &impostazionitasto) != 0) inmodotasto = 0;
@@ -347,6 +348,7 @@ void modotasto() {
   }
   if (inmodotasto && (salvate.c_lflag & ICANON) && salvate.c_cc[VEOF] != _POSIX_VDISABLE)
     finecorrente = salvate.c_cc[VEOF];
+  return inmodotasto != 0;
 }
 
 void modoriga() {

@@ -68,8 +68,8 @@ long leggi(std::size_t da, const orologio::time_point *scadenza) {
     millisecondi = resto < 0 ? 0 : resto > 60000 ? 60000 : static_cast<int>(resto);
   }
   const std::size_t spazio = sizeof ingresso - da;
-  const int n = pagina_leggi(ingresso + da, spazio > 65536 ? 65536 : static_cast<int>(spazio),
-                             millisecondi);
+  const int n =
+      pagina_leggi(ingresso + da, spazio > 65536 ? 65536 : static_cast<int>(spazio), millisecondi);
   // Ctrl-C ends the program as the terminal's interrupt does.
   if (n == -2) std::_Exit(130);
   return n;
@@ -79,8 +79,9 @@ void pulisci() {
   scrivi("\x1b[H\x1b[2J\x1b[3J", 11);
 }
 
-void modotasto() {
+bool modotasto() {
   pagina_modotasto(1);
+  return true;
 }
 
 void modoriga() {

@@ -273,7 +273,9 @@ void pulisci() {
 }
 
 // The console echoes only during a line read of its own: nothing to switch.
-void modotasto() {}
+bool modotasto() {
+  return false;
+}
 void modoriga() {}
 
 const tastiera &tastierainuso() {
