@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: MIT
+// The page's line discipline against a POSIX terminal's default settings:
+// what the program reads and what the screen gets, for typed bytes.
+'use strict';
+
+const { test } = require('node:test');
+const assert = require('node:assert');
+const { Disciplina } = require('../disciplina.js');
+
+const byte = (testo) => Array.from(Buffer.from(testo, 'utf8'));
+const testo = (b) => Buffer.from(b).toString('latin1');
+
+function nuova() {
+  const schermo = [];
+  const d = new Disciplina((b) => schermo.push(...b));
+  return { d, schermo: () => testo(schermo) };
+}
+
+// Everything the program can read now, read by read.
+async function letture(d) {
+  const r = [];
+  for (;;) {
+    const v = await d.leggi(4096, 0);
+    if (v === null) return r;
+    r.push(v === 'interrotto' ? v : testo(v));
+    if (v === 'interrotto') return r;
+  }
+}
+
+const casi = [
+  // nome, key mode, typed, reads, screen
+  ['riga_con_eco', false, 'ab\r', ['ab\n'], 'ab\r\n'],
+  ['riga_incompleta_non_si_legge', false, 'ab', [], 'ab'],
+  ['backspace_cancella_un_carattere', false, 'abc\x7fd\r', ['abd\n'], 'abc\b \bd\r\n'],
+  ['backspace_su_e_accentata', false, 'caffè\x7f1\r', ['caff1\n'], 'caffè\b \b1\r\n'],
+  ['backspace_su_riga_vuota', false, '\x7fa\r', ['a\n'], 'a\r\n'],
+  ['controllo_in_forma_caret', false, 'a\x1b[Ab\r', ['a\x1b[Ab\n'], 'a^[[Ab\r\n'],
+  ['backspace_su_un_controllo', false, 'a\x01\x7f\r', ['a\n'], 'a^A\b \b\b \b\r\n'],
+  ['backspace_su_tab', false, 'ab\t\x7f\r', ['ab\n'], 'ab\t\b\b\b\b\b\b\r\n'],
+  ['ctrl_u_cancella_la_riga', false, 'abc\x15xy\r', ['xy\n'], 'abc\b \b\b \b\b \bxy\r\n'],
+  ['ctrl_d_su_riga_vuota_fine_dati', false, '\x04', [''], ''],
+  ['ctrl_d_dopo_testo_consegna_la_riga', false, 'ab\x04', ['ab'], 'ab'],
+  ['lf_come_invio', false, 'a\n', ['a\n'], 'a\r\n'],
+  ['ctrl_c_interrompe', false, 'ab\x03', ['interrotto'], 'ab^C'],
+  ['modo_tasto_senza_eco', true, 'x\x1b[A', ['x\x1b[A'], ''],
+  ['modo_tasto_cr_diventa_lf', true, '\r', ['\n'], ''],
+  ['modo_tasto_backspace_crudo', true, '\x7f\x15\x04', ['\x7f\x15\x04'], ''],
+  ['modo_tasto_ctrl_c_interrompe', true, 'x\x03', ['interrotto'], ''],
+];
+
+for (const [nome, tasto, scritto, attese, schermo] of casi) {
+  test(nome, async () => {
+    const t = nuova();
+    t.d.modotasto(tasto);
+    t.d.tastiera(byte(scritto));
+    assert.deepStrictEqual(await letture(t.d), attese.map((a) => testo(byte(a))));
+    assert.strictEqual(t.schermo(), testo(byte(schermo)));
+  });
+}
+
+test('uscita_lf_diventa_cr_lf', () => {
+  const t = nuova();
+  t.d.uscita(byte('a\nb\r\n'));
+  assert.strictEqual(t.schermo(), 'a\r\nb\r\r\n');
+});
+
+test('tab_cancellato_fino_alla_sua_colonna', () => {
+  const t = nuova();
+  t.d.uscita(byte('\x1b[H\x1b[2J\tInvito : '));
+  t.d.tastiera(byte('a\t\x7f'));
+  // The prompt ends at column 17, a at 17, the tab goes to 24: back to 18.
+  assert.ok(t.schermo().endsWith('a\t' + '\b'.repeat(6)));
+});
+
+test('una_lettura_attende_i_tasti', async () => {
+  const t = nuova();
+  const attesa = t.d.leggi(10, -1);
+  t.d.tastiera(byte('ciao\r'));
+  assert.strictEqual(testo(await attesa), 'ciao\n');
+});
+
+test('una_lettura_scade', async () => {
+  const t = nuova();
+  t.d.modotasto(true);
+  const prima = Date.now();
+  assert.strictEqual(await t.d.leggi(10, 30), null);
+  assert.ok(Date.now() - prima >= 25);
+  t.d.tastiera(byte('x'));
+  assert.strictEqual(testo(await t.d.leggi(10, 30)), 'x');
+});
+
+test('lettura_limitata_poi_il_resto', async () => {
+  const t = nuova();
+  t.d.modotasto(true);
+  t.d.tastiera(byte('abcdef'));
+  assert.strictEqual(testo(await t.d.leggi(4, 0)), 'abcd');
+  assert.strictEqual(testo(await t.d.leggi(4, 0)), 'ef');
+});
+
+test('passando_al_modo_tasto_la_riga_a_meta_si_legge', async () => {
+  const t = nuova();
+  t.d.tastiera(byte('ab'));
+  t.d.modotasto(true);
+  assert.deepStrictEqual(await letture(t.d), ['ab']);
+});
+
+test('tasti_in_modo_tasto_restano_per_la_riga', async () => {
+  const t = nuova();
+  t.d.modotasto(true);
+  t.d.tastiera(byte('12'));
+  t.d.modotasto(false);
+  t.d.tastiera(byte('3\r'));
+  assert.deepStrictEqual(await letture(t.d), ['123\n']);
+  assert.strictEqual(t.schermo(), '3\r\n');
+});
+
+test('fine_dati_non_unisce_le_righe', async () => {
+  const t = nuova();
+  t.d.tastiera(byte('a\r\x04b\r'));
+  assert.deepStrictEqual(await letture(t.d), ['a\n', '', 'b\n']);
+});
