@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
-# Read by CPack for each generator: only the Debian package lives under /usr.
-if(CPACK_GENERATOR STREQUAL "DEB")
+# Read by CPack for each generator: only the Linux packages live under /usr.
+if(CPACK_GENERATOR STREQUAL "DEB" OR CPACK_GENERATOR STREQUAL "RPM")
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 else()
   set(CPACK_PACKAGING_INSTALL_PREFIX "")
