@@ -226,7 +226,9 @@ describe('la pagina', () => {
     assert.ok(pagina);
   });
 
-  test('la tastiera è nel terminale appena caricata la pagina', async () => {
+  // The keyboard in the terminal with no click, and each screen in the tree
+  // that screen readers read.
+  test('tastiera subito nel terminale, schermo per i lettori di schermo', async () => {
     const pagina = await new a.schermopagina(browser, indirizzo).apri();
     await a.stabile(() => pagina.schermo(), invitomenu);
     const fuoco = await pagina.p.evaluate(() =>
@@ -234,6 +236,11 @@ describe('la pagina', () => {
     );
     assert.ok(fuoco);
     assert.strictEqual(await pagina.p.evaluate(() => document.documentElement.lang), 'it');
+    await pagina.tasti('x');
+    await a.stabile(
+      () => pagina.p.evaluate(() => document.querySelector('.xterm-accessibility-tree').textContent),
+      nonconsentita,
+    );
     await pagina.chiudi();
   });
 });
