@@ -52,6 +52,18 @@ long leggi(std::size_t da, const orologio::time_point *scadenza);
 // before has already gone out.
 void pulisci();
 
+// Clears screen and scrollback on nearly every terminal today.
+constexpr std::string_view puliziacomune = "\x1b[H\x1b[2J\x1b[3J";
+
+// Whole milliseconds until scadenza, rounded up: 0 once it passed, at most
+// a minute (a wait that ends early is simply waited again).
+inline int millisecondirimasti(const orologio::time_point &scadenza) {
+  const auto resto = scadenza - orologio::now();
+  if (resto <= orologio::duration::zero()) return 0;
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(resto).count();
+  return ms > 60000 ? 60000 : static_cast<int>(ms);
+}
+
 // Key mode: no line editing and no echo, every other setting as the user
 // has it. Taken for a key read and kept while the next screen is written,
 // so that nothing typed meanwhile is echoed into it; modoriga gives the

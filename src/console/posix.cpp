@@ -224,20 +224,13 @@ void attendiprimopiano() {
   std::_Exit(1);
 }
 
-int millisecondi(const sistema::orologio::time_point &scadenza) {
-  const auto resto = scadenza - sistema::orologio::now();
-  if (resto <= sistema::orologio::duration::zero()) return 0;
-  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(resto).count();
-  return ms > 60000 ? 60000 : static_cast<int>(ms);
-}
-
 // Waits until the descriptor is ready or the deadline passes; false then.
 // Signals do not move the deadline.
 bool attendi(int descrittore, short evento, const sistema::orologio::time_point *scadenza,
              short *accaduto = nullptr) {
   for (;;) {
     pollfd attesa{descrittore, evento, 0};
-    const int r = ::poll(&attesa, 1, scadenza ? millisecondi(*scadenza) : -1);
+    const int r = ::poll(&attesa, 1, scadenza ? sistema::millisecondirimasti(*scadenza) : -1);
     if (r < 0 && errno == EINTR) continue;
     if (r == 0) {
       if (scadenza && sistema::orologio::now() >= *scadenza) return false;
@@ -324,7 +317,7 @@ long leggi(std::size_t da, const orologio::time_point *scadenza) {
 void pulisci() {
   if (!terminaleuscita) return;
   // Without a description: the sequence nearly every terminal today knows.
-  std::string_view sequenza = "\x1b[H\x1b[2J\x1b[3J";
+  std::string_view sequenza = puliziacomune;
   if (terminale.trovata) sequenza = terminale.pulizia;
   scrivi(sequenza.data(), sequenza.size());
 }

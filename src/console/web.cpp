@@ -61,12 +61,7 @@ void scrivierrore(std::string_view testo) {
 void chiudi() {}
 
 long leggi(std::size_t da, const orologio::time_point *scadenza) {
-  int millisecondi = -1;
-  if (scadenza) {
-    const auto resto =
-        std::chrono::ceil<std::chrono::milliseconds>(*scadenza - orologio::now()).count();
-    millisecondi = resto < 0 ? 0 : resto > 60000 ? 60000 : static_cast<int>(resto);
-  }
+  const int millisecondi = scadenza ? millisecondirimasti(*scadenza) : -1;
   const std::size_t spazio = sizeof ingresso - da;
   const int n =
       pagina_leggi(ingresso + da, spazio > 65536 ? 65536 : static_cast<int>(spazio), millisecondi);
@@ -76,7 +71,7 @@ long leggi(std::size_t da, const orologio::time_point *scadenza) {
 }
 
 void pulisci() {
-  scrivi("\x1b[H\x1b[2J\x1b[3J", 11);
+  scrivi(puliziacomune.data(), puliziacomune.size());
 }
 
 bool modotasto() {

@@ -196,11 +196,12 @@ class schermolinux {
     }
   }
 
+  // Ends our one session on our own socket; its server goes with it.
   async chiudi() {
     try {
-      this.tmux('kill-server');
+      this.tmux('kill-session', '-t', 'prova');
     } catch {
-      // already gone with its only pane
+      // already gone
     }
     fs.rmSync(this.cartella, { recursive: true, force: true });
   }
