@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: MIT
 // Measures the web page: the weight of what it loads (raw and gzip), the
 // time from navigation to the menu on the screen, from file:// and over
-// loopback, and the time from a key press to the next screen.
+// loopback, and the time from a key press to the next screen against the
+// frame interval of the same run.
 // Usage: node bench/pagina.js [build-web]   (after npm ci in web/)
 'use strict';
 
@@ -16,7 +17,8 @@ process.env.PAGINA = cartella;
 const a = require('../web/prove/aiuto.js');
 
 const giri = 15;
-const mediana = (v) => [...v].sort((x, y) => x - y)[Math.floor(v.length / 2)];
+const percentile = (v, p) => [...v].sort((x, y) => x - y)[Math.min(v.length - 1, Math.floor(v.length * p))];
+const mediana = (v) => percentile(v, 0.5);
 const kb = (n) => `${(n / 1024).toFixed(1)} KiB`;
 
 async function menu(browser, url) {
@@ -37,31 +39,44 @@ async function menu(browser, url) {
   return mediana(tempi);
 }
 
-// From the keydown to the first frame that shows the awaited text.
+// From the keydown (its timeStamp) to the DOM change that shows the awaited
+// text, seen by a MutationObserver in the page; and the frame interval of
+// the same run, from requestAnimationFrame.
 async function tasto(browser, url) {
   const p = await browser.newPage();
   await p.goto(url);
   await p.waitForFunction(() => document.querySelector('.xterm-rows')?.textContent.includes('Inserisci una scelta'));
-  const tempi = [];
-  for (let i = 0; i < giri; ++i) {
+  await p.evaluate(() => {
+    const righe = document.querySelector('.xterm-rows');
+    window.misure = [];
+    window.atteso = null;
+    let inizio = null;
+    document.addEventListener('keydown', (e) => { inizio = e.timeStamp; }, { capture: true });
+    new MutationObserver(() => {
+      if (inizio !== null && righe.textContent.includes(window.atteso)) {
+        window.misure.push(performance.now() - inizio);
+        inizio = null;
+      }
+    }).observe(righe, { subtree: true, childList: true, characterData: true });
+    window.quadri = [];
+    let ultimo = null;
+    const quadro = (t) => {
+      if (ultimo !== null) window.quadri.push(t - ultimo);
+      ultimo = t;
+      requestAnimationFrame(quadro);
+    };
+    requestAnimationFrame(quadro);
+  });
+  for (let i = 0; i < 2 * giri; ++i) {
     for (const [t, atteso] of [['x', 'Scelta non consentita'], ['k', 'Inserisci una scelta']]) {
-      await p.evaluate(() => {
-        window.inizio = null;
-        document.addEventListener('keydown', () => { window.inizio = performance.now(); }, { capture: true, once: true });
-      });
+      const prima = await p.evaluate((a) => { window.atteso = a; return window.misure.length; }, atteso);
       await p.keyboard.press(t);
-      const ms = await p.waitForFunction(
-        (testo) => window.inizio !== null &&
-          document.querySelector('.xterm-rows').textContent.includes(testo) &&
-          performance.now() - window.inizio,
-        { polling: 'raf' },
-        atteso,
-      );
-      tempi.push(await ms.jsonValue());
+      await p.waitForFunction((n) => window.misure.length > n, {}, prima);
     }
   }
+  const { misure, quadri } = await p.evaluate(() => ({ misure: window.misure, quadri: window.quadri }));
   await p.close();
-  return mediana(tempi);
+  return { misure, quadro: mediana(quadri) };
 }
 
 (async () => {
@@ -87,7 +102,9 @@ async function tasto(browser, url) {
   const file = pathToFileURL(path.join(cartella, 'index.html')).href;
   console.log(`menu sullo schermo da file:// (mediana di ${giri}): ${(await menu(browser, file)).toFixed(0)} ms`);
   console.log(`menu sullo schermo da http://127.0.0.1 (mediana di ${giri}): ${(await menu(browser, http)).toFixed(0)} ms`);
-  console.log(`dal tasto alla schermata (mediana di ${2 * giri}): ${(await tasto(browser, http)).toFixed(1)} ms`);
+  const { misure, quadro } = await tasto(browser, http);
+  console.log(`dal tasto alla schermata (${misure.length} tasti): mediana ${mediana(misure).toFixed(1)} ms, ` +
+    `p90 ${percentile(misure, 0.9).toFixed(1)} ms; intervallo tra i quadri ${quadro.toFixed(1)} ms`);
   await browser.close();
   server.close();
 })();

@@ -25,7 +25,8 @@ target_link_options(controllodati PRIVATE -sASYNCIFY -sSINGLE_FILE=1 -sMODULARIZ
 
 configure_file(${web}/index.html.in ${pagina}/index.html @ONLY)
 set(copiati)
-foreach(coppia disciplina.js:${web}/disciplina.js pagina.js:${web}/pagina.js
+foreach(coppia disciplina.js:${web}/disciplina.js entrata.js:${web}/entrata.js
+               pagina.js:${web}/pagina.js
                stile.css:${web}/stile.css xterm.js:${xterm}/lib/xterm.js
                xterm.css:${xterm}/css/xterm.css LICENSE:${CMAKE_CURRENT_SOURCE_DIR}/LICENSE
                LICENSE.xterm:${xterm}/LICENSE)

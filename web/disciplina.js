@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // A small line discipline between the page's terminal and the program, as a
-// POSIX terminal with its default settings: output LF as CR LF (ONLCR),
-// input CR as LF (ICRNL); in line mode echo (controls as ^X), Backspace
-// erases one character, Ctrl-U the line, Ctrl-D hands the line over or,
-// on an empty line, is the end of input; in key mode raw bytes, no echo.
-// Ctrl-C and Ctrl-\ end the program in both modes.
+// Linux terminal after `stty sane iutf8`: output LF as CR LF (ONLCR), input
+// CR as LF (ICRNL); in line mode echo (controls as ^X), Backspace erases one
+// character, Ctrl-U the line, Ctrl-R shows the line again, Ctrl-D hands the
+// line over or, on an empty line, is the end of input; in key mode raw
+// bytes, no echo. Ctrl-C and Ctrl-\ end the program in both modes.
 'use strict';
 
 (function (radice) {
@@ -13,12 +13,16 @@
   const EOF = 0x04;
   const ERASE = 0x7f;
   const KILL = 0x15;
+  const REPRINT = 0x12;
   const CR = 0x0d;
   const LF = 0x0a;
   const TAB = 0x09;
   const BS = 0x08;
   const ESC = 0x1b;
-  const COLONNE = 80;
+
+  const controllo = (b) => b < 0x20 || b === 0x7f;
+  // Columns of a typed character's echo: ^X for a control.
+  const larghezza = (b) => (controllo(b) && b !== TAB ? 2 : 1);
 
   class Disciplina {
     // schermo(Uint8Array): what goes to the terminal emulator.
@@ -26,38 +30,37 @@
       this.schermo = schermo;
       this.tasto = false; // key mode
       this.riga = []; // the line being edited, one array of bytes per character
-      this.inizio = 0; // the column where its first character went
       this.pronti = []; // what the program may read: byte arrays, or null for end of input
       this.interrotto = false;
       this.attesa = null;
+      // The cursor's column as the kernel counts it: never wrapped, since a
+      // tab's width only depends on it modulo 8 and 80 is a multiple of 8.
       this.colonna = 0;
+      this.inizio = 0; // the column where the line's first character went
       this.fuga = 0; // 0, 1 after ESC, 2 inside ESC [
-      this.parametri = '';
+      this.scritto = []; // the program's output since the last announcement
+      this.inattesa = null; // called when the program waits for the keyboard
     }
 
     // ---- what goes to the screen ------------------------------------------
 
-    // Follows the cursor's column, for erasing a tab.
     segui(b) {
       if (this.fuga === 1) {
         this.fuga = b === 0x5b ? 2 : 0;
-        this.parametri = '';
         return;
       }
       if (this.fuga === 2) {
         if (b >= 0x40 && b <= 0x7e) {
           this.fuga = 0;
-          if (b === 0x48 && this.parametri === '') this.colonna = 0;
-        } else {
-          this.parametri += String.fromCharCode(b);
+          if (b === 0x48) this.colonna = 0;
         }
         return;
       }
       if (b === ESC) this.fuga = 1;
-      else if (b === CR || b === LF) this.colonna = 0;
+      else if (b === CR || b === LF) this.colonna = this.inizio = 0;
       else if (b === BS) this.colonna = Math.max(0, this.colonna - 1);
-      else if (b === TAB) this.colonna = Math.min(COLONNE - 1, (this.colonna | 7) + 1);
-      else if (b >= 0x20 && (b < 0x80 || b >= 0xc0)) this.colonna = (this.colonna + 1) % COLONNE;
+      else if (b === TAB) this.colonna += 8 - (this.colonna & 7);
+      else if (b >= 0x20 && b !== 0x7f && (b < 0x80 || b >= 0xc0)) this.colonna += 1;
     }
 
     mostra(byte) {
@@ -72,7 +75,29 @@
 
     // The program's output.
     uscita(byte) {
+      for (const b of byte) this.scritto.push(b);
       this.mostra(byte);
+    }
+
+    // The program's text since the last call, as a screen reader should
+    // hear it: from the last clear on, without escape sequences or blank
+    // lines. '' when it wrote nothing.
+    annuncio() {
+      let testo = new TextDecoder().decode(Uint8Array.from(this.scritto));
+      this.scritto = [];
+      const pulito = testo.lastIndexOf('\x1b[2J');
+      if (pulito >= 0) testo = testo.slice(pulito);
+      return testo
+        .replace(/\x1b\[[0-9;?]*[@-~]/g, '')
+        .split('\n')
+        .map((r) => r.replace(/\s+/g, ' ').trim())
+        .filter((r) => r !== '')
+        .join('\n');
+    }
+
+    // The line being edited, as text; '' in key mode.
+    rigacorrente() {
+      return new TextDecoder().decode(Uint8Array.from(this.riga.flat()));
     }
 
     // ---- what the keyboard sends ------------------------------------------
@@ -112,33 +137,42 @@
         if (this.riga.length > 0) this.cancella();
       } else if (b === KILL) {
         while (this.riga.length > 0) this.cancella();
+      } else if (b === REPRINT) {
+        this.mostra([0x5e, REPRINT ^ 0x40, LF]);
+        for (const c of this.riga) this.eco(c);
       } else if (b >= 0x80 && b < 0xc0 && this.riga.length > 0) {
         this.riga[this.riga.length - 1].push(b); // one character, for Backspace
         this.mostra([b]);
       } else {
         if (this.riga.length === 0) this.inizio = this.colonna;
         this.riga.push([b]);
-        if (b < 0x20 && b !== TAB) this.mostra([0x5e, b ^ 0x40]);
-        else this.mostra([b]);
+        this.eco([b]);
       }
     }
 
+    eco(carattere) {
+      const b = carattere[0];
+      this.mostra(controllo(b) && b !== TAB ? [0x5e, b ^ 0x40] : carattere);
+    }
+
     // Erases the last character on the screen too: a control shown as ^X
-    // takes two columns, a tab back to where it began.
+    // takes two columns; a tab goes back to where it began, counted from
+    // the tab before it or from the line's first column.
     cancella() {
       const ultimo = this.riga.pop();
-      const b = ultimo[0];
-      if (b === TAB) {
-        let colonna = this.inizio;
-        for (const c of this.riga) {
-          if (c[0] === TAB) colonna = (colonna | 7) + 1;
-          else colonna += c[0] < 0x20 ? 2 : 1;
-        }
-        this.mostra(new Array(Math.max(0, this.colonna - colonna)).fill(BS));
+      if (ultimo[0] !== TAB) {
+        for (let i = 0; i < larghezza(ultimo[0]); ++i) this.mostra([BS, 0x20, BS]);
         return;
       }
-      const larghezza = b < 0x20 ? 2 : 1;
-      for (let i = 0; i < larghezza; ++i) this.mostra([BS, 0x20, BS]);
+      let colonne = 0;
+      let dopotab = false;
+      for (let i = this.riga.length - 1; i >= 0 && !dopotab; --i) {
+        if (this.riga[i][0] === TAB) dopotab = true;
+        else colonne += larghezza(this.riga[i][0]);
+      }
+      if (!dopotab) colonne += this.inizio;
+      const indietro = Math.min(8 - (colonne & 7), this.colonna);
+      this.mostra(new Array(indietro).fill(BS));
     }
 
     consegna(byte) {
@@ -175,11 +209,13 @@
     }
 
     // Resolves with the bytes, [] at end of input, null when millisecondi
-    // (>= 0) pass first, 'interrotto' after Ctrl-C.
+    // (>= 0) pass first, 'interrotto' after Ctrl-C. A wait with no deadline
+    // is the program waiting for the user: inattesa hears of it.
     leggi(quanti, millisecondi) {
       if (this.interrotto) return Promise.resolve('interrotto');
       if (this.pronti.length > 0) return Promise.resolve(this.prendi(quanti));
       if (millisecondi === 0) return Promise.resolve(null);
+      if (millisecondi < 0 && this.inattesa) this.inattesa();
       return new Promise((fatto) => {
         const risolvi = (valore) => fatto(valore);
         risolvi.quanti = quanti;

@@ -1,53 +1,100 @@
 // SPDX-License-Identifier: MIT
-// The page: the terminal emulator, the line discipline and one run of the
-// program at a time; when a run ends, the page says so and can start another.
+// The page: the terminal emulator, which only draws (its own keyboard
+// handling never sees an event, and nothing listens to its data); the keyboard, the line
+// discipline and one run of the program at a time; what screen readers
+// hear; when a run ends, the page says so and can start another.
 'use strict';
 
 (function () {
   const stato = document.getElementById('stato');
   const ricomincia = document.getElementById('ricomincia');
+  const annuncio = document.getElementById('annuncio');
+  const copia = document.getElementById('schermo');
+  const contenitore = document.getElementById('terminale');
   const terminale = new Terminal({
     cols: 80,
     rows: 25,
-    screenReaderMode: true,
     fontFamily: '"DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace',
     fontSize: 16,
     scrollback: 0,
     cursorBlink: false,
   });
-  terminale.open(document.getElementById('terminale'));
+  terminale.open(contenitore);
+  const area = terminale.textarea;
+  area.setAttribute('aria-label', 'Tastiera del programma');
+  area.setAttribute('aria-describedby', 'annuncio');
+
   const codifica = new TextEncoder();
   let disciplina = null;
   let inesecuzione = false;
 
-  terminale.onData((dati) => {
-    if (inesecuzione) disciplina.tastiera(codifica.encode(dati));
-    else if (dati === '\r') avvia();
+  const entrata = new Entrata(area, {
+    invia: (testo) => {
+      if (inesecuzione) disciplina.tastiera(codifica.encode(testo));
+      else if (testo === '\r') avvia();
+    },
+    riga: () => (inesecuzione ? disciplina.rigacorrente() : ''),
+    selezione: () => terminale.hasSelection(),
+    mac: /Mac|iPhone|iPad/.test(navigator.platform || navigator.userAgent),
   });
+  entrata.ascolta(contenitore);
+
+  // The screen's text for screen readers: the emulator's rows are hidden
+  // from them. Taken once what was written has been drawn.
+  function copiaschermo() {
+    const righe = [];
+    const b = terminale.buffer.active;
+    for (let i = 0; i < terminale.rows; ++i) righe.push(b.getLine(b.viewportY + i).translateToString(true));
+    while (righe.length > 0 && righe[righe.length - 1] === '') righe.pop();
+    copia.textContent = righe.join('\n');
+  }
+
+  // Each new screen once, when the program waits for the user; a new node,
+  // so that the same screen twice is heard twice.
+  function annuncia(testo) {
+    if (testo === '') return;
+    const blocco = document.createElement('div');
+    for (const riga of testo.split('\n')) {
+      const p = document.createElement('p');
+      p.textContent = riga;
+      blocco.append(p);
+    }
+    annuncio.replaceChildren(blocco);
+    terminale.write('', copiaschermo);
+  }
 
   function finito(codice) {
     inesecuzione = false;
+    entrata.allinea();
     stato.textContent =
       codice === 130
         ? 'Programma interrotto con Ctrl-C. Premi Invio o «Ricomincia» per avviarlo di nuovo.'
         : 'Programma terminato. Premi Invio o «Ricomincia» per avviarlo di nuovo.';
     ricomincia.hidden = false;
-    terminale.focus();
   }
 
   function avvia() {
     ricomincia.hidden = true;
     stato.textContent = 'Programma in esecuzione.';
     terminale.reset();
-    disciplina = new Disciplina((byte) => terminale.write(byte));
+    // Everything shown is drawn at the next frame: what follows a key is
+    // parsed at once, not a task later (the emulator's rule for input).
+    disciplina = new Disciplina((byte) => {
+      terminale.input('', true);
+      terminale.write(byte);
+    });
     inesecuzione = true;
     const corrente = disciplina;
+    corrente.inattesa = () => annuncia(corrente.annuncio());
     avviacontrollodati({
       noInitialRun: true,
       pagina: {
         scrivi: (byte) => corrente.uscita(byte),
         leggi: (quanti, millisecondi) => corrente.leggi(quanti, millisecondi),
-        modotasto: (attivo) => corrente.modotasto(attivo),
+        modotasto: (attivo) => {
+          corrente.modotasto(attivo);
+          entrata.allinea();
+        },
       },
     })
       .then((programma) => programma.ccall('main', 'number', [], [], { async: true }))

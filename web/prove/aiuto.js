@@ -96,15 +96,22 @@ class schermopagina {
 
   async apri() {
     this.p = await this.b.newPage();
+    if (this.primadiaprire) await this.primadiaprire(this.p);
     this.p.on('console', (m) => {
-      if (m.type() === 'error' || m.type() === 'warning') this.errori.push(m.text());
+      if (['error', 'warn', 'warning'].includes(m.type())) this.errori.push(m.text());
     });
     this.p.on('pageerror', (e) => this.errori.push(String(e)));
     this.p.on('requestfailed', (r) => this.errori.push(`richiesta fallita: ${r.url()}`));
     this.p.on('response', (r) => {
       if (r.status() >= 400) this.errori.push(`${r.status()}: ${r.url()}`);
     });
+    if (this.indirizzo.startsWith('http')) {
+      await this.b
+        .defaultBrowserContext()
+        .overridePermissions(new URL(this.indirizzo).origin, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+    }
     await this.p.goto(this.indirizzo);
+    this.cdp = await this.p.createCDPSession();
     return this;
   }
 
@@ -123,18 +130,11 @@ class schermopagina {
   async tasti(...tasti) {
     for (const t of tasti) {
       if (typeof t === 'string') {
-        for (const c of t) {
-          if (c.charCodeAt(0) < 0x80) await this.p.keyboard.press(c);
-          else await this.letteraitaliana(c);
-        }
+        await this.fisici(t);
       } else if (t.incolla !== undefined) {
-        await this.p.evaluate((testo) => {
-          const dati = new DataTransfer();
-          dati.setData('text/plain', testo);
-          document.activeElement.dispatchEvent(
-            new ClipboardEvent('paste', { clipboardData: dati, bubbles: true, cancelable: true }),
-          );
-        }, t.incolla);
+        await this.scrivi('incolla', t.incolla);
+      } else if (t.via !== undefined) {
+        await this.scrivi(t.via, t.testo);
       } else {
         const parti = t.tasto.split('+');
         const tasto = parti.pop();
@@ -145,13 +145,146 @@ class schermopagina {
     }
   }
 
-  // A key of an Italian keyboard that types c, as the browser reports it.
-  async letteraitaliana(c) {
-    const cdp = await this.p.createCDPSession();
-    const evento = { key: c, code: 'BracketLeft', windowsVirtualKeyCode: 186 };
-    await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', text: c, ...evento });
-    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...evento });
-    await cdp.detach();
+  // Each character as a key press: ASCII by name, any other as a key of
+  // an Italian keyboard that types it, as the browser reports it.
+  async fisici(testo) {
+    for (const c of testo) {
+      if (c.charCodeAt(0) < 0x80) await this.p.keyboard.press(c);
+      else await this.chiave({ key: c, code: 'BracketLeft', windowsVirtualKeyCode: 186 }, c);
+    }
+  }
+
+  async chiave(evento, testo, modificatori = 0, comandi = undefined) {
+    const giu = { type: testo ? 'keyDown' : 'rawKeyDown', modifiers: modificatori, ...evento };
+    if (testo) giu.text = testo;
+    if (comandi) giu.commands = comandi;
+    await this.cdp.send('Input.dispatchKeyEvent', giu);
+    await this.cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', modifiers: modificatori, ...evento });
+  }
+
+  // The text through one way of typing other than plain keys.
+  async scrivi(via, testo) {
+    const cdp = this.cdp;
+    switch (via) {
+      case 'inserisci': // on-screen keyboards, dictation, emoji pickers
+        for (const c of testo) await cdp.send('Input.insertText', { text: c });
+        break;
+      case 'ime': // composed, then committed
+        for (const c of testo) {
+          await cdp.send('Input.imeSetComposition', { text: c, selectionStart: 1, selectionEnd: 1 });
+          await cdp.send('Input.insertText', { text: c });
+        }
+        break;
+      case '229': // Android: keydown 229, the text in a later task
+        for (const c of testo) {
+          await cdp.send('Input.dispatchKeyEvent', {
+            type: 'rawKeyDown', key: 'Unidentified', windowsVirtualKeyCode: 229,
+          });
+          await cdp.send('Input.insertText', { text: c });
+          await cdp.send('Input.dispatchKeyEvent', {
+            type: 'keyUp', key: 'Unidentified', windowsVirtualKeyCode: 229,
+          });
+        }
+        break;
+      case '229stesso': // the same, in one task
+        await this.p.evaluate((t) => {
+          const area = document.activeElement;
+          for (const c of t) {
+            const giu = new KeyboardEvent('keydown', { key: 'Unidentified', bubbles: true, cancelable: true });
+            Object.defineProperty(giu, 'keyCode', { value: 229 });
+            area.dispatchEvent(giu);
+            area.value += c;
+            area.dispatchEvent(new InputEvent('input', { inputType: 'insertText', data: c, bubbles: true }));
+          }
+        }, testo);
+        break;
+      case 'mortomac': // Option+` then e: the accent is composed
+        for (const c of testo) {
+          if (c !== 'è') {
+            await this.fisici(c);
+            continue;
+          }
+          await cdp.send('Input.dispatchKeyEvent', {
+            type: 'rawKeyDown', key: 'Dead', code: 'Backquote', windowsVirtualKeyCode: 192, modifiers: 1,
+          });
+          await cdp.send('Input.imeSetComposition', { text: '`', selectionStart: 1, selectionEnd: 1 });
+          await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Dead', code: 'Backquote', modifiers: 1 });
+          await cdp.send('Input.dispatchKeyEvent', {
+            type: 'rawKeyDown', key: 'è', code: 'KeyE', windowsVirtualKeyCode: 229,
+          });
+          await cdp.send('Input.insertText', { text: 'è' });
+          await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'e', code: 'KeyE' });
+        }
+        break;
+      case 'mortowin': // a dead key, then the key that the accent goes on
+        for (const c of testo) {
+          if (c !== 'è') {
+            await this.fisici(c);
+            continue;
+          }
+          await this.chiave({ key: 'Dead', code: 'BracketLeft', windowsVirtualKeyCode: 186 });
+          await this.chiave({ key: 'è', code: 'KeyE', windowsVirtualKeyCode: 69 }, 'è');
+        }
+        break;
+      case 'incolla': // the browser's paste event
+        await this.p.evaluate((t) => {
+          const dati = new DataTransfer();
+          dati.setData('text/plain', t);
+          document.activeElement.dispatchEvent(
+            new ClipboardEvent('paste', { clipboardData: dati, bubbles: true, cancelable: true }),
+          );
+        }, testo);
+        break;
+      case 'ctrlv': // from the clipboard
+        await this.appunti(testo);
+        await this.chiave({ key: 'v', code: 'KeyV', windowsVirtualKeyCode: 86 }, '', 2, ['paste']);
+        break;
+      case 'maiuscins':
+        await this.appunti(testo);
+        await this.chiave({ key: 'Insert', code: 'Insert', windowsVirtualKeyCode: 45 }, '', 8, ['paste']);
+        break;
+      case 'menu': // right click, then the context menu's Paste
+        await this.appunti(testo);
+        await this.p.click('.xterm-screen', { button: 'right' });
+        await this.chiave({ key: 'Unidentified' }, '', 0, ['paste']);
+        break;
+      default:
+        throw new Error(`via sconosciuta: ${via}`);
+    }
+  }
+
+  // Selects a screen row with the mouse, as a person does.
+  async seleziona(riga) {
+    const r = await this.p.$eval('.xterm-screen', (e) => {
+      const b = e.getBoundingClientRect();
+      return { x: b.x, y: b.y, w: b.width, h: b.height };
+    });
+    const y = r.y + (riga + 0.5) * (r.h / 25);
+    await this.p.mouse.move(r.x + 2, y);
+    await this.p.mouse.down();
+    await this.p.mouse.move(r.x + r.w - 2, y, { steps: 5 });
+    await this.p.mouse.up();
+  }
+
+  // axe-core's violations on the page as it is now.
+  async axe() {
+    await this.p.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
+    return this.p.evaluate(async () => {
+      const r = await axe.run(document);
+      return r.violations.map((v) => ({ regola: v.id, nodi: v.nodes.map((n) => n.target.join(' ')) }));
+    });
+  }
+
+  // DOM nodes and JS heap in use, after a garbage collection.
+  async memoria() {
+    await this.cdp.send('HeapProfiler.collectGarbage');
+    const { nodes } = await this.cdp.send('Memory.getDOMCounters');
+    const { usedSize } = await this.cdp.send('Runtime.getHeapUsage');
+    return { nodi: nodes, heap: usedSize };
+  }
+
+  async appunti(testo) {
+    await this.p.evaluate((t) => navigator.clipboard.writeText(t), testo);
   }
 
   async chiudi() {
@@ -190,6 +323,8 @@ class schermolinux {
         for (const c of t) this.tmux('send-keys', '-t', 'prova', '-l', c);
       } else if (t.incolla !== undefined) {
         this.tmux('send-keys', '-t', 'prova', '-l', t.incolla);
+      } else if (t.via !== undefined) {
+        this.tmux('send-keys', '-t', 'prova', '-l', t.testo);
       } else {
         this.tmux('send-keys', '-t', 'prova', nomitmux[t.tasto]);
       }
@@ -207,4 +342,27 @@ class schermolinux {
   }
 }
 
-module.exports = { attendi, browser, pagina, programma, schermolinux, schermopagina, servi, stabile };
+// WCAG contrast of two CSS rgb() colours.
+function contrasto(uno, due) {
+  const luce = (c) => {
+    const [r, g, b] = c.match(/[\d.]+/g).slice(0, 3).map((v) => {
+      const x = Number(v) / 255;
+      return x <= 0.03928 ? x / 12.92 : ((x + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const [a, b] = [luce(uno), luce(due)].sort((x, y) => y - x);
+  return (a + 0.05) / (b + 0.05);
+}
+
+module.exports = {
+  attendi,
+  browser,
+  contrasto,
+  pagina,
+  programma,
+  schermolinux,
+  schermopagina,
+  servi,
+  stabile,
+};

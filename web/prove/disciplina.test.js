@@ -33,6 +33,7 @@ const casi = [
   ['riga_incompleta_non_si_legge', false, 'ab', [], 'ab'],
   ['backspace_cancella_un_carattere', false, 'abc\x7fd\r', ['abd\n'], 'abc\b \bd\r\n'],
   ['backspace_su_e_accentata', false, 'caffè\x7f1\r', ['caff1\n'], 'caffè\b \b1\r\n'],
+  ['backspace_su_emoji', false, 'a😀\x7f\r', ['a\n'], 'a😀\b \b\r\n'],
   ['backspace_su_riga_vuota', false, '\x7fa\r', ['a\n'], 'a\r\n'],
   ['controllo_in_forma_caret', false, 'a\x1b[Ab\r', ['a\x1b[Ab\n'], 'a^[[Ab\r\n'],
   ['backspace_su_un_controllo', false, 'a\x01\x7f\r', ['a\n'], 'a^A\b \b\b \b\r\n'],
@@ -41,6 +42,7 @@ const casi = [
   ['ctrl_d_su_riga_vuota_fine_dati', false, '\x04', [''], ''],
   ['ctrl_d_dopo_testo_consegna_la_riga', false, 'ab\x04', ['ab'], 'ab'],
   ['lf_come_invio', false, 'a\n', ['a\n'], 'a\r\n'],
+  ['ctrl_r_mostra_di_nuovo_la_riga', false, 'a\x01\x12b\r', ['a\x01b\n'], 'a^A^R\r\na^Ab\r\n'],
   ['ctrl_c_interrompe', false, 'ab\x03', ['interrotto'], 'ab^C'],
   ['modo_tasto_senza_eco', true, 'x\x1b[A', ['x\x1b[A'], ''],
   ['modo_tasto_cr_diventa_lf', true, '\r', ['\n'], ''],
@@ -118,4 +120,34 @@ test('fine_dati_non_unisce_le_righe', async () => {
   const t = nuova();
   t.d.tastiera(byte('a\r\x04b\r'));
   assert.deepStrictEqual(await letture(t.d), ['a\n', '', 'b\n']);
+});
+
+// What a screen reader hears when the program waits: the screen from its
+// last clear, or only what came after the last announcement.
+test('annuncio_della_schermata_quando_il_programma_attende', async () => {
+  const t = nuova();
+  let attese = 0;
+  t.d.inattesa = () => {
+    attese += 1;
+  };
+  t.d.uscita(byte('vecchia\x1b[H\x1b[2J\x1b[3J\n\tMenu\n\n\tScelta :  '));
+  t.d.modotasto(true);
+  const tasto = t.d.leggi(10, -1);
+  assert.strictEqual(attese, 1);
+  assert.strictEqual(t.d.annuncio(), 'Menu\nScelta :');
+  t.d.tastiera(byte('c'));
+  await tasto;
+  assert.strictEqual(await t.d.leggi(10, 30), null); // a key's further bytes: no announcement
+  assert.strictEqual(attese, 1);
+  t.d.uscita(byte('\n\n\tAttenzione!!\n\tInvito : '));
+  assert.strictEqual(t.d.annuncio(), 'Attenzione!!\nInvito :');
+  assert.strictEqual(t.d.annuncio(), '');
+});
+
+test('riga_corrente_come_testo', () => {
+  const t = nuova();
+  t.d.tastiera(byte('caffè'));
+  assert.strictEqual(t.d.rigacorrente(), 'caffè');
+  t.d.tastiera(byte('\x7f\r'));
+  assert.strictEqual(t.d.rigacorrente(), '');
 });

@@ -176,6 +176,38 @@ describe('come in un terminale Linux', () => {
   });
 });
 
+// Every way text reaches the page, one row each: at the menu one key is
+// one choice, at the pause one key goes on, in an answer the text is echoed
+// once and counted in bytes, and Backspace and Enter still work after it.
+describe('ogni modo di scrivere', () => {
+  const vie = [
+    ['tasti', null],
+    ['testo_senza_tasti', 'inserisci'],
+    ['composizione_ime', 'ime'],
+    ['tasto_229_poi_testo', '229'],
+    ['tasto_229_e_testo_insieme', '229stesso'],
+    ['tasto_morto_mac', 'mortomac'],
+    ['tasto_morto_windows', 'mortowin'],
+    ['evento_incolla', 'incolla'],
+    ['ctrl_v', 'ctrlv'],
+    ['maiusc_ins', 'maiuscins'],
+    ['menu_contestuale', 'menu'],
+  ];
+  for (const [nome, via] of vie) {
+    const scrivi = (testo) => (via === null ? testo : { via, testo });
+    test(nome, async () => {
+      await confronta([
+        [[], invitomenu],
+        [[scrivi('è')], nonconsentita],
+        [[scrivi('k')], invitomenu],
+        [[scrivi('c')], 'Inserisci una parola :'],
+        [[scrivi('è😀è'), tasto('Backspace'), scrivi('a'), invio], '- 7 -'],
+        [[scrivi('x')], invitomenu],
+      ]);
+    });
+  }
+});
+
 describe('la pagina', () => {
   async function finita(pagina) {
     await a.stabile(() => pagina.stato(), 'Programma terminato');
@@ -226,21 +258,193 @@ describe('la pagina', () => {
     assert.ok(pagina);
   });
 
-  // The keyboard in the terminal with no click, and each screen in the tree
-  // that screen readers read.
-  test('tastiera subito nel terminale, schermo per i lettori di schermo', async () => {
+  test('ctrl_c con una selezione copia, e il programma continua', async () => {
+    const pagina = await new a.schermopagina(browser, indirizzo).apri();
+    await pagina.tasti('c');
+    await a.stabile(() => pagina.schermo(), 'Inserisci una parola :');
+    const copiato = async (tasto, modificatori) => {
+      await pagina.p.evaluate(() => navigator.clipboard.writeText('-'));
+      await pagina.seleziona(1);
+      await pagina.chiave({ key: tasto, code: 'KeyC', windowsVirtualKeyCode: 67 }, '', modificatori, ['copy']);
+      return pagina.p.evaluate(() => navigator.clipboard.readText());
+    };
+    assert.match(await copiato('c', 2), /Programma che controlla se nella stringa/); // Ctrl-C
+    assert.match(await copiato('C', 2 | 8), /Programma che controlla se nella stringa/); // Ctrl-Shift-C
+    assert.match(await copiato('c', 4), /Programma che controlla se nella stringa/); // Cmd-C
+    await pagina.p.evaluate(() => navigator.clipboard.writeText('ab'));
+    await pagina.chiave({ key: 'v', code: 'KeyV', windowsVirtualKeyCode: 86 }, '', 4, ['paste']); // Cmd-V
+    await pagina.tasti(invio);
+    await a.stabile(() => pagina.schermo(), '- 2 -');
+    assert.match(await pagina.stato(), /in esecuzione/);
+    assert.deepStrictEqual(pagina.errori, []);
+    await pagina.chiudi();
+  });
+});
+
+describe('lettori di schermo e tastiera', () => {
+  const menu = [
+    'Programma che controlla se i dati inseriti non superano la dimensione',
+    'massima prevista in fase di dichiarazione (massimo 10 caratteri)',
+    '- I - Controllo su una stringa di numeri interi',
+    '- C - Controllo su una stringa di caratteri',
+    '- E - Esci',
+    'Inserisci una scelta e premi invio :',
+  ].join('\n');
+  const pausa = 'Premi un tasto per continuare . . .';
+
+  // What the live region said, in order, from the page's first moment.
+  async function annunci(pagina, quanti) {
+    const fine = Date.now() + 10000;
+    for (;;) {
+      const detti = await pagina.p.evaluate(() => window.annunci);
+      if (detti.length >= quanti || Date.now() > fine) {
+        await a.attendi(300); // nothing more comes
+        return pagina.p.evaluate(() => window.annunci);
+      }
+      await a.attendi(50);
+    }
+  }
+
+  test('ogni schermata annunciata una volta, quando compare', async () => {
+    const pagina = new a.schermopagina(browser, indirizzo);
+    pagina.primadiaprire = (p) =>
+      p.evaluateOnNewDocument(() => {
+        window.annunci = [];
+        new MutationObserver((cambi) => {
+          for (const c of cambi) {
+            if (c.target.id !== 'annuncio') continue;
+            for (const n of c.addedNodes) {
+              window.annunci.push([...n.querySelectorAll('p')].map((p) => p.textContent).join('\n'));
+            }
+          }
+        }).observe(document, { childList: true, subtree: true });
+      });
+    await pagina.apri();
+    const attesi = [menu];
+    const passi = [
+      [['x'], ['Scelta non consentita !!', pausa].join('\n')],
+      [['k'], menu],
+      [['c'], 'Programma che controlla se nella stringa inserita ci sono\nsolo caratteri alfabetici (massimo 10 caratteri)\nInserisci una parola :'],
+      [['abcdefghijk', invio], "Attenzione,il numero massimo di caratteri che si puo' inserire e' 10!!\nInserisci una parola :"],
+      [['a1', invio], "Il carattere - 1 - non e' un carattere alfabetico!!\nSono stati inseriti - 2 - caratteri nella parola\n" + pausa],
+      [['k'], menu],
+      [['e'], `Programma terminato\ncontrollodati ${require('../package.json').version}\n${pausa}`],
+    ];
+    assert.deepStrictEqual(await annunci(pagina, 1), attesi);
+    for (const [tasti, detto] of passi) {
+      await pagina.tasti(...tasti);
+      attesi.push(detto);
+      assert.deepStrictEqual(await annunci(pagina, attesi.length), attesi, `dopo ${JSON.stringify(tasti)}`);
+    }
+    await pagina.tasti('k');
+    await a.stabile(() => pagina.stato(), 'Programma terminato');
+    assert.deepStrictEqual(await annunci(pagina, attesi.length), attesi);
+    assert.deepStrictEqual(pagina.errori, []);
+    await pagina.chiudi();
+  });
+
+  test('eco di ciò che si scrive, schermo leggibile, testi in italiano', async () => {
     const pagina = await new a.schermopagina(browser, indirizzo).apri();
     await a.stabile(() => pagina.schermo(), invitomenu);
-    const fuoco = await pagina.p.evaluate(() =>
-      document.activeElement.classList.contains('xterm-helper-textarea'),
-    );
-    assert.ok(fuoco);
-    assert.strictEqual(await pagina.p.evaluate(() => document.documentElement.lang), 'it');
+    const campo = () => pagina.p.evaluate(() => document.activeElement.value);
     await pagina.tasti('x');
-    await a.stabile(
-      () => pagina.p.evaluate(() => document.querySelector('.xterm-accessibility-tree').textContent),
-      nonconsentita,
-    );
+    await a.stabile(() => pagina.p.evaluate(() => document.getElementById('schermo').textContent), nonconsentita);
+    assert.strictEqual(await campo(), ''); // a key is no text to keep
+    await pagina.tasti('k', 'c');
+    await a.stabile(() => pagina.schermo(), 'Inserisci una parola :');
+    await pagina.tasti('abè');
+    assert.strictEqual(await campo(), 'abè'); // the field holds the line, as it is typed
+    await pagina.tasti(tasto('Backspace'));
+    assert.strictEqual(await campo(), 'ab');
+    await pagina.tasti(invio);
+    assert.strictEqual(await campo(), '');
+    const esposto = await pagina.p.evaluate(() => ({
+      lingua: document.documentElement.lang,
+      etichetta: document.activeElement.getAttribute('aria-label'),
+      html: document.documentElement.outerHTML,
+    }));
+    assert.strictEqual(esposto.lingua, 'it');
+    assert.strictEqual(esposto.etichetta, 'Tastiera del programma');
+    assert.doesNotMatch(esposto.html, /Terminal input|Too much output/);
+    await pagina.chiudi();
+  });
+
+  test('tab sposta il fuoco come in ogni pagina, con un indicatore visibile', async () => {
+    const pagina = await new a.schermopagina(browser, indirizzo).apri();
+    await a.stabile(() => pagina.schermo(), invitomenu);
+    const fuoco = () =>
+      pagina.p.evaluate(() => {
+        const e = document.activeElement;
+        const bordo = getComputedStyle(document.getElementById('terminale'));
+        return {
+          dove: e.id || e.className,
+          bordo: bordo.outlineStyle,
+          spessore: parseFloat(bordo.outlineWidth),
+          colore: bordo.outlineColor,
+          sfondo: getComputedStyle(document.body).backgroundColor,
+        };
+      });
+    let f = await fuoco();
+    assert.strictEqual(f.dove, 'xterm-helper-textarea');
+    assert.strictEqual(f.bordo, 'solid');
+    assert.ok(f.spessore >= 2);
+    assert.ok(a.contrasto(f.colore, f.sfondo) >= 3, `${f.colore} su ${f.sfondo}`);
+    await pagina.tasti(tasto('Tab'));
+    f = await fuoco();
+    assert.notStrictEqual(f.dove, 'xterm-helper-textarea');
+    assert.strictEqual(f.bordo, 'none');
+    await pagina.tasti(tasto('Shift+Tab'));
+    assert.strictEqual((await fuoco()).dove, 'xterm-helper-textarea');
+    await a.attendi(200);
+    assert.doesNotMatch(await pagina.schermo(), /Scelta non consentita/); // no key of the program
+    await pagina.tasti(tasto('Control+d'), 'k');
+    await a.stabile(() => pagina.stato(), 'Programma terminato');
+    await pagina.tasti(tasto('Tab'));
+    assert.strictEqual((await fuoco()).dove, 'ricomincia');
+    await pagina.p.click('.xterm-screen');
+    assert.strictEqual((await fuoco()).dove, 'xterm-helper-textarea');
+    await pagina.tasti(tasto('Tab'), tasto('Enter')); // «Ricomincia» pressed from the keyboard
+    await a.stabile(() => pagina.schermo(), invitomenu);
+    assert.match(await pagina.stato(), /in esecuzione/);
+    await pagina.chiudi();
+  });
+
+  test('axe_core non trova violazioni', async () => {
+    const pagina = await new a.schermopagina(browser, indirizzo).apri();
+    const controlla = async (dove) => {
+      const violazioni = await pagina.axe();
+      assert.deepStrictEqual(violazioni, [], dove);
+    };
+    await a.stabile(() => pagina.schermo(), invitomenu);
+    await controlla('menu');
+    await pagina.tasti('c', 'ab');
+    await a.stabile(() => pagina.schermo(), 'Inserisci una parola : ab');
+    await controlla('risposta');
+    await pagina.tasti(invio);
+    await a.stabile(() => pagina.schermo(), '- 2 -');
+    await controlla('resoconto');
+    await pagina.tasti('k', 'e', 'k');
+    await a.stabile(() => pagina.stato(), 'Programma terminato');
+    await controlla('fine');
+    await pagina.chiudi();
+  });
+
+  // DOM nodes and the JS heap after a garbage collection, over 50 runs.
+  test('50 nuove esecuzioni non lasciano nodi né memoria', async () => {
+    const pagina = await new a.schermopagina(browser, indirizzo).apri();
+    const misure = [];
+    for (let i = 1; i <= 50; ++i) {
+      await a.stabile(() => pagina.schermo(), invitomenu);
+      await pagina.tasti(tasto('Control+d'), 'k');
+      await a.stabile(() => pagina.stato(), 'Programma terminato');
+      if (i % 10 === 0) misure.push(await pagina.memoria());
+      await pagina.tasti(invio);
+    }
+    const [dieci, ...poi] = misure;
+    for (const m of poi) {
+      assert.ok(m.nodi <= dieci.nodi, `nodi: ${JSON.stringify(misure)}`);
+      assert.ok(m.heap - dieci.heap < 64 * 1024, `heap: ${JSON.stringify(misure)}`);
+    }
     await pagina.chiudi();
   });
 });

@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: MIT
+// Every way of typing into the page, as the bytes a terminal would send.
+// The terminal's input field holds exactly the line being edited: a key
+// that a terminal sends as a sequence is sent from its keydown; text, from
+// whatever source (keys, on-screen keyboards, dictation, IME, dead keys),
+// is whatever the field gained since we last set it; a paste is the
+// clipboard's text. Each path ends in invia once, so nothing arrives twice.
+'use strict';
+
+(function (radice) {
+  const funzione = {
+    F1: 'P', F2: 'Q', F3: 'R', F4: 'S',
+  };
+  const tilde = {
+    Insert: 2, Delete: 3, PageUp: 5, PageDown: 6, F5: 15, F6: 17, F7: 18, F8: 19,
+    F9: 20, F10: 21, F11: 23, F12: 24,
+  };
+  const cursore = {
+    ArrowUp: 'A', ArrowDown: 'B', ArrowRight: 'C', ArrowLeft: 'D', Home: 'H', End: 'F',
+  };
+  // Ctrl with a key that is not a letter, as terminals send it.
+  const controlli = { ' ': '\x00', '@': '\x00', '[': '\x1b', '\\': '\x1c', ']': '\x1d',
+    '^': '\x1e', _: '\x1f', '?': '\x7f' };
+
+  const uncarattere = (k) => typeof k === 'string' && k.length > 0 && [...k].length === 1;
+
+  // What a keydown sends by itself, or null when the key belongs to the
+  // browser or brings text that arrives as input: Tab moves the focus,
+  // Ctrl-V and Shift-Insert paste, Ctrl-C with a selection copies, Cmd
+  // shortcuts, keys being composed or that only start a character.
+  function sequenza(e, { mac = false, selezione = false } = {}) {
+    const k = e.key;
+    if (e.isComposing || e.keyCode === 229 || e.metaKey || typeof k !== 'string') return null;
+    if (k === 'Tab') return null;
+    const altgr =
+      (e.getModifierState && e.getModifierState('AltGraph')) ||
+      (e.ctrlKey && e.altKey && uncarattere(k) && !/^[a-zA-Z]$/.test(k));
+    if (altgr) return uncarattere(k) ? k : null;
+    const alt = e.altKey && !mac ? '\x1b' : '';
+    const mod = 1 + (e.shiftKey ? 1 : 0) + (e.altKey ? 2 : 0) + (e.ctrlKey ? 4 : 0);
+    if (k in cursore) return mod === 1 ? `\x1b[${cursore[k]}` : `\x1b[1;${mod}${cursore[k]}`;
+    if (k in funzione) return mod === 1 ? `\x1bO${funzione[k]}` : `\x1b[1;${mod}${funzione[k]}`;
+    if (k === 'Insert' && (e.shiftKey || e.ctrlKey)) return null; // paste, copy
+    if (k in tilde) return mod === 1 ? `\x1b[${tilde[k]}~` : `\x1b[${tilde[k]};${mod}~`;
+    if (k === 'Enter') return `${alt}\r`;
+    if (k === 'Backspace') return alt + (e.ctrlKey ? '\x08' : '\x7f');
+    if (k === 'Escape') return `${alt}\x1b`;
+    if (!uncarattere(k)) return null; // Shift, Dead, Process, Unidentified...
+    if (e.ctrlKey) {
+      // Letters by their place too, for keyboards that type other scripts.
+      const lettera = /^[a-zA-Z]$/.test(k) ? k : /^Key[A-Z]$/.test(e.code || '') ? e.code[3] : null;
+      if (lettera === null) return k in controlli ? alt + controlli[k] : null;
+      const l = lettera.toLowerCase();
+      if (l === 'v' || (l === 'c' && (selezione || e.shiftKey))) return null;
+      return alt + String.fromCharCode(l.charCodeAt(0) & 0x1f);
+    }
+    if (alt) return alt + k;
+    return k; // a character, typed straight: not through the field
+  }
+
+  // From the field's text before to after: how many characters went from
+  // the end of what they share, and what came after it.
+  function differenza(prima, dopo) {
+    const a = [...prima];
+    const b = [...dopo];
+    let comuni = 0;
+    while (comuni < a.length && comuni < b.length && a[comuni] === b[comuni]) ++comuni;
+    return { cancella: a.length - comuni, inserisci: b.slice(comuni).join('') };
+  }
+
+  // A line end inside text, in any form, is one Enter.
+  const testoditastiera = (testo) => testo.replace(/\r\n|\r|\n/g, '\r');
+
+  class Entrata {
+    // area: the input field. invia(testo): the keys' text. riga(): the line
+    // being edited, as the field should hold it. selezione(): whether the
+    // terminal has text selected.
+    constructor(area, { invia, riga, selezione, mac = false }) {
+      this.area = area;
+      this.invia = invia;
+      this.riga = riga;
+      this.selezione = selezione;
+      this.mac = mac;
+      this.componendo = false;
+      this.atteso = area.value;
+      this.datasto = null; // what the last keydown sent
+    }
+
+    // Listens before the terminal emulator's own handlers, which never see
+    // the keyboard: the emulator only draws.
+    ascolta(contenitore) {
+      const su = (tipo, f) =>
+        contenitore.addEventListener(
+          tipo,
+          (e) => {
+            e.stopPropagation();
+            f(e);
+          },
+          true,
+        );
+      su('keydown', (e) => this.tasto(e));
+      su('keypress', () => {});
+      su('keyup', () => {
+        this.datasto = null;
+      });
+      su('compositionstart', () => {
+        this.componendo = true;
+      });
+      su('compositionupdate', () => {});
+      su('compositionend', () => {
+        this.componendo = false;
+        this.raccogli();
+      });
+      su('beforeinput', () => {});
+      su('input', (e) => {
+        if (!this.componendo && !e.isComposing) this.raccogli();
+      });
+      su('paste', (e) => {
+        e.preventDefault();
+        const testo = e.clipboardData ? e.clipboardData.getData('text/plain') : '';
+        if (testo !== '') this.manda(testoditastiera(testo));
+        this.allinea();
+      });
+      // The emulator puts the selection into the field for the context
+      // menu's Copy; the line stays before it, so typing goes on.
+      contenitore.addEventListener('contextmenu', () => {
+        if (!this.selezione()) return;
+        const selezionato = this.area.value;
+        this.area.value = this.atteso + selezionato;
+        this.area.setSelectionRange(this.atteso.length, this.area.value.length);
+      });
+    }
+
+    tasto(e) {
+      this.datasto = null;
+      if (this.componendo) return;
+      if (this.area.value !== this.atteso) this.allinea(true);
+      const s = sequenza(e, { mac: this.mac, selezione: this.selezione() });
+      if (s === null) return;
+      e.preventDefault();
+      this.datasto = s;
+      this.manda(s);
+    }
+
+    // What the field gained or lost since we set it, as keys. A browser
+    // that puts a cancelled key's character in the field anyway does not
+    // send it twice.
+    raccogli() {
+      const ora = this.area.value;
+      if (ora === this.atteso) return;
+      const { cancella, inserisci } = differenza(this.atteso, ora);
+      const giamandato = cancella === 0 && inserisci === this.datasto;
+      this.datasto = null;
+      this.atteso = ora;
+      if (giamandato) this.allinea();
+      else this.manda('\x7f'.repeat(cancella) + testoditastiera(inserisci));
+    }
+
+    manda(testo) {
+      if (testo !== '') this.invia(testo);
+      this.allinea();
+    }
+
+    // The field holds the line being edited, its caret at the end; not
+    // while text is being composed, which would end the composition.
+    allinea(sempre = false) {
+      if (this.componendo) return;
+      const r = this.riga();
+      if (sempre || this.area.value !== r) {
+        this.area.value = r;
+        this.area.setSelectionRange(this.area.value.length, this.area.value.length);
+      }
+      this.atteso = this.area.value;
+    }
+  }
+
+  const esporta = { Entrata, sequenza, differenza };
+  if (typeof module !== 'undefined' && module.exports) module.exports = esporta;
+  else Object.assign(radice, esporta);
+})(this);
