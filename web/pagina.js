@@ -23,6 +23,12 @@
   const area = terminale.textarea;
   area.setAttribute('aria-label', 'Tastiera del programma');
   area.setAttribute('aria-describedby', 'annuncio');
+  // On-screen keyboards: no corrections, capitals or suggestions, and an
+  // Enter key.
+  for (const [nome, valore] of [['autocorrect', 'off'], ['autocapitalize', 'off'],
+    ['autocomplete', 'off'], ['spellcheck', 'false'], ['enterkeyhint', 'enter']]) {
+    area.setAttribute(nome, valore);
+  }
 
   const codifica = new TextEncoder();
   let disciplina = null;
@@ -105,6 +111,65 @@
     terminale.focus();
   }
 
+  // The program's keys as buttons, for a finger: each sends its key as the
+  // keyboard does, and leaves the focus where it was.
+  const valori = { i: 'i', c: 'c', e: 'e', invio: '\r', backspace: '\x7f' };
+  for (const pulsante of document.querySelectorAll('#tasti button[data-tasto]')) {
+    pulsante.addEventListener('pointerdown', (e) => e.preventDefault());
+    pulsante.addEventListener('mousedown', (e) => e.preventDefault());
+    pulsante.addEventListener('click', () => entrata.manda(valori[pulsante.dataset.tasto]));
+  }
+  document.getElementById('tastiera').addEventListener('click', () => area.focus());
+
+  // 80 columns and 25 rows at the largest font that fits: the window's
+  // width, and its height under the page's heading (at least a readable
+  // size when that leaves too little); the whole screen in full screen.
+  const zona = document.getElementById('zona');
+  const intestazione = document.querySelector('header');
+  const sotto = [document.getElementById('tasti'), document.getElementById('comandi')];
+  function adatta() {
+    const intero = document.fullscreenElement === zona;
+    const schermo = terminale.element.querySelector('.xterm-screen');
+    const stile = getComputedStyle(contenitore);
+    const bordo = parseFloat(stile.paddingLeft) + parseFloat(stile.paddingRight) + 8;
+    const larghezza = zona.clientWidth - bordo;
+    const resto = sotto.reduce((h, e) => h + e.offsetHeight, 0) + bordo + 16;
+    const altezza = window.innerHeight - resto - (intero ? 0 : intestazione.offsetHeight);
+    const attuale = terminale.options.fontSize;
+    const perlarghezza = (attuale * larghezza) / schermo.offsetWidth;
+    const peraltezza = (attuale * altezza) / schermo.offsetHeight;
+    let misura = Math.min(perlarghezza, intero ? peraltezza : Math.max(peraltezza, Math.min(perlarghezza, 14)));
+    misura = Math.max(6, Math.floor(misura * 2) / 2);
+    if (misura !== attuale) terminale.options.fontSize = misura;
+    while (schermo.offsetWidth > larghezza && terminale.options.fontSize > 6) terminale.options.fontSize -= 0.5;
+  }
+  let daadattare = false;
+  const ridisegna = () => {
+    if (daadattare) return;
+    daadattare = true;
+    requestAnimationFrame(() => {
+      daadattare = false;
+      adatta();
+    });
+  };
+  window.addEventListener('resize', ridisegna);
+  new ResizeObserver(ridisegna).observe(zona);
+
+  const schermointero = document.getElementById('schermointero');
+  if (document.fullscreenEnabled) {
+    schermointero.hidden = false;
+    schermointero.addEventListener('click', () => {
+      if (document.fullscreenElement) document.exitFullscreen();
+      else zona.requestFullscreen().catch(() => {});
+    });
+    document.addEventListener('fullscreenchange', () => {
+      schermointero.textContent = document.fullscreenElement ? 'Esci dallo schermo intero' : 'Schermo intero';
+      ridisegna();
+      area.focus();
+    });
+  }
+
   ricomincia.addEventListener('click', avvia);
+  adatta();
   avvia();
 })();

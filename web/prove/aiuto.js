@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// For the browser tests: the page in headless Chromium, served on a loopback
-// port or opened from file://, and the same program on Linux in a tmux pane,
-// each driven with the same keys and read as the screen shows it.
+// For the browser tests: the page in a browser (MOTORE: chromium, the
+// default, or firefox, headless through puppeteer; webkit through WebDriver,
+// see webdriver.js), served on a loopback port or opened from file://, and
+// the same program on Linux in a tmux pane, each driven with the same keys
+// and read as the screen shows it.
 'use strict';
 
 const { execFileSync } = require('node:child_process');
@@ -13,7 +15,9 @@ const puppeteer = require('puppeteer-core');
 
 const pagina = process.env.PAGINA;
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+const firefox = process.env.FIREFOX || '/usr/bin/firefox-esr';
 const programma = process.env.PROGRAMMA;
+const motore = process.env.MOTORE || 'chromium';
 
 const attendi = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -45,31 +49,67 @@ const tipi = {
   'text/css': /\.css$/,
 };
 
-// A static server on 127.0.0.1 for the page's folder, with no special headers.
-function servi() {
+// A script at the top of the page that keeps console errors and warnings,
+// for a browser whose driver cannot report them (WebDriver classic).
+const spia = `<script>window.controllodatierrori = [];
+for (const tipo of ['error', 'warn']) {
+  const originale = console[tipo];
+  console[tipo] = (...a) => { window.controllodatierrori.push(tipo + ': ' + a.join(' ')); originale.apply(console, a); };
+}
+addEventListener('error', (e) => window.controllodatierrori.push('errore: ' + e.message));
+addEventListener('unhandledrejection', (e) => window.controllodatierrori.push('promessa: ' + e.reason));
+</script>`;
+
+// A static server on 127.0.0.1 for the page's folder, with no special
+// headers; with spiata, the page gets the script above. Requests it cannot
+// answer are kept in server.mancanti.
+function servi(spiata = false) {
+  const mancanti = [];
   const server = http.createServer((richiesta, risposta) => {
     const nome = decodeURIComponent(new URL(richiesta.url, 'http://x').pathname);
     const file = path.join(pagina, nome === '/' ? 'index.html' : nome);
     if (!file.startsWith(pagina) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+      mancanti.push(nome);
       risposta.writeHead(404);
       risposta.end();
       return;
     }
     const tipo = Object.keys(tipi).find((t) => tipi[t].test(file)) || 'application/octet-stream';
     risposta.writeHead(200, { 'Content-Type': tipo });
-    fs.createReadStream(file).pipe(risposta);
+    if (spiata && tipo === 'text/html') {
+      risposta.end(fs.readFileSync(file, 'utf8').replace('<head>', `<head>${spia}`));
+    } else {
+      fs.createReadStream(file).pipe(risposta);
+    }
   });
+  server.mancanti = mancanti;
   return new Promise((fatto) => {
     server.listen(0, '127.0.0.1', () => fatto(server));
   });
 }
 
-async function browser() {
+async function browser(opzioni = {}) {
+  if (motore === 'webkit') return new (require('./webdriver.js').webkit)().avvia();
+  if (motore === 'firefox') {
+    return puppeteer.launch({
+      browser: 'firefox',
+      executablePath: firefox,
+      headless: true,
+      extraPrefsFirefox: { 'intl.accept_languages': 'it-IT' },
+    });
+  }
   return puppeteer.launch({
     executablePath: chromium,
     headless: true,
     args: ['--no-sandbox', '--disable-gpu', '--lang=it-IT'],
+    ...opzioni,
   });
+}
+
+// A page of the browser that browser() started.
+function nuovapagina(b, indirizzo) {
+  if (motore === 'webkit') return new (require('./webdriver.js').paginawebkit)(b, indirizzo);
+  return new schermopagina(b, indirizzo);
 }
 
 // Keys: plain text is typed key by key; {incolla: '...'} arrives as one
@@ -105,13 +145,13 @@ class schermopagina {
     this.p.on('response', (r) => {
       if (r.status() >= 400) this.errori.push(`${r.status()}: ${r.url()}`);
     });
-    if (this.indirizzo.startsWith('http')) {
+    if (motore === 'chromium' && this.indirizzo.startsWith('http')) {
       await this.b
         .defaultBrowserContext()
         .overridePermissions(new URL(this.indirizzo).origin, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
     }
     await this.p.goto(this.indirizzo);
-    this.cdp = await this.p.createCDPSession();
+    this.cdp = motore === 'chromium' ? await this.p.createCDPSession() : null;
     return this;
   }
 
@@ -150,7 +190,8 @@ class schermopagina {
   async fisici(testo) {
     for (const c of testo) {
       if (c.charCodeAt(0) < 0x80) await this.p.keyboard.press(c);
-      else await this.chiave({ key: c, code: 'BracketLeft', windowsVirtualKeyCode: 186 }, c);
+      else if (this.cdp) await this.chiave({ key: c, code: 'BracketLeft', windowsVirtualKeyCode: 186 }, c);
+      else await this.p.keyboard.type(c);
     }
   }
 
@@ -227,6 +268,10 @@ class schermopagina {
         }
         break;
       case 'incolla': // the browser's paste event
+        if (motore === 'firefox') {
+          await this.incollareale(testo);
+          break;
+        }
         await this.p.evaluate((t) => {
           const dati = new DataTransfer();
           dati.setData('text/plain', t);
@@ -251,6 +296,50 @@ class schermopagina {
       default:
         throw new Error(`via sconosciuta: ${via}`);
     }
+  }
+
+  // A real paste: the text copied from a field of its own with Ctrl-C, then
+  // Ctrl-V in the terminal. Firefox gives a synthetic paste event no data.
+  async incollareale(testo) {
+    const combinazione = async (tasto) => {
+      await this.p.keyboard.down('Control');
+      await this.p.keyboard.press(tasto);
+      await this.p.keyboard.up('Control');
+    };
+    await this.p.evaluate((t) => {
+      const campo = document.createElement('textarea');
+      campo.id = 'appunti';
+      campo.value = t;
+      document.body.append(campo);
+      campo.focus();
+      campo.select();
+    }, testo);
+    await combinazione('c');
+    await this.p.evaluate(() => {
+      document.getElementById('appunti').remove();
+      document.querySelector('.xterm-helper-textarea').focus();
+    });
+    await combinazione('v');
+  }
+
+  clic(selettore) {
+    return this.p.click(selettore);
+  }
+
+  async errorivisti() {
+    return this.errori;
+  }
+
+  valuta(funzione, ...argomenti) {
+    return this.p.evaluate(funzione, ...argomenti);
+  }
+
+  async dimensioni(larghezza, altezza, altro = {}) {
+    await this.p.setViewport({ width: larghezza, height: altezza, ...altro });
+  }
+
+  async fotografa(file) {
+    await this.p.screenshot({ path: file });
   }
 
   // Selects a screen row with the mouse, as a person does.
@@ -355,10 +444,34 @@ function contrasto(uno, due) {
   return (a + 0.05) / (b + 0.05);
 }
 
+// The screens the page is tried on: a name, the viewport (as puppeteer
+// takes it) and the smallest text that must show there. 200% zoom on
+// 1280x900 is a 640x450 viewport at twice the pixels.
+const misure = [
+  ['proiettore', { width: 1920, height: 1080 }, 24],
+  ['portatile', { width: 1280, height: 800 }, 16],
+  ['xga', { width: 1024, height: 768 }, 16],
+  ['tablet', { width: 768, height: 1024, hasTouch: true, isMobile: true }, 12],
+  ['zoom_200', { width: 640, height: 450, deviceScaleFactor: 2 }, 10],
+  ['telefono_orizzontale', { width: 844, height: 390, hasTouch: true, isMobile: true, deviceScaleFactor: 3 }, 12],
+  ['telefono_verticale', { width: 390, height: 844, hasTouch: true, isMobile: true, deviceScaleFactor: 3 }, 6],
+];
+
+// How much of the terminal's width a scrollbar takes (0: none), in the page.
+function barra() {
+  const v = document.querySelector('.xterm-viewport');
+  return v.offsetWidth - v.clientWidth;
+}
+
 module.exports = {
+  barra,
+  misure,
   attendi,
   browser,
   contrasto,
+  motore,
+  normalizza,
+  nuovapagina,
   pagina,
   programma,
   schermolinux,

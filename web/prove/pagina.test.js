@@ -6,6 +6,7 @@
 
 const { after, before, describe, test } = require('node:test');
 const assert = require('node:assert');
+const fs = require('node:fs');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
 const a = require('./aiuto.js');
@@ -22,19 +23,23 @@ let indirizzo;
 
 before(async () => {
   browser = await a.browser();
-  server = await a.servi();
+  server = await a.servi(a.motore === 'webkit');
   indirizzo = `http://127.0.0.1:${server.address().port}/`;
 });
 
 after(async () => {
   await browser.close();
   server.close();
+  assert.deepStrictEqual(server.mancanti, []);
 });
+
+// What only Chromium can drive: CDP input paths, clipboard permissions.
+const solochromium = { skip: a.motore !== 'chromium' && `non in ${a.motore}` };
 
 // Runs the steps on the page and on Linux; after each step both screens
 // show the text awaited and are the same, line by line.
 async function confronta(passi, url = indirizzo) {
-  const pagina = await new a.schermopagina(browser, url).apri();
+  const pagina = await a.nuovapagina(browser, url).apri();
   const linux = new a.schermolinux().apri();
   try {
     for (const [tasti, atteso] of passi) {
@@ -44,7 +49,7 @@ async function confronta(passi, url = indirizzo) {
       const là = await a.stabile(() => linux.schermo(), atteso);
       assert.strictEqual(qui, là, `dopo ${JSON.stringify(tasti)}`);
     }
-    assert.deepStrictEqual(pagina.errori, []);
+    assert.deepStrictEqual(await pagina.errorivisti(), []);
     return pagina;
   } finally {
     await linux.chiudi();
@@ -157,7 +162,7 @@ describe('come in un terminale Linux', () => {
   // Linux ends at once there, and tmux then writes over its pane: the
   // closing screen is compared with the one after E.
   test('ctrl_d al menu', async () => {
-    const pagina = await new a.schermopagina(browser, indirizzo).apri();
+    const pagina = await a.nuovapagina(browser, indirizzo).apri();
     const linux = new a.schermolinux().apri();
     try {
       await a.stabile(() => pagina.schermo(), invitomenu);
@@ -168,7 +173,7 @@ describe('come in un terminale Linux', () => {
         await pagina.schermo(),
         await a.stabile(() => linux.schermo(), 'Programma terminato'),
       );
-      assert.deepStrictEqual(pagina.errori, []);
+      assert.deepStrictEqual(await pagina.errorivisti(), []);
     } finally {
       await linux.chiudi();
       await pagina.chiudi();
@@ -179,7 +184,7 @@ describe('come in un terminale Linux', () => {
 // Every way text reaches the page, one row each: at the menu one key is
 // one choice, at the pause one key goes on, in an answer the text is echoed
 // once and counted in bytes, and Backspace and Enter still work after it.
-describe('ogni modo di scrivere', () => {
+describe('ogni modo di scrivere', solochromium, () => {
   const vie = [
     ['tasti', null],
     ['testo_senza_tasti', 'inserisci'],
@@ -214,7 +219,7 @@ describe('la pagina', () => {
   }
 
   test('fine, poi una nuova esecuzione con Invio e con il pulsante', async () => {
-    const pagina = await new a.schermopagina(browser, indirizzo).apri();
+    const pagina = await a.nuovapagina(browser, indirizzo).apri();
     await a.stabile(() => pagina.schermo(), invitomenu);
     await pagina.tasti('c', 'ab', invio);
     await a.stabile(() => pagina.schermo(), '- 2 -');
@@ -228,24 +233,24 @@ describe('la pagina', () => {
     assert.doesNotMatch(nuovo, /Programma terminato/);
     await pagina.tasti(tasto('Control+d'));
     await finita(pagina);
-    await pagina.p.click('#ricomincia');
+    await pagina.clic('#ricomincia');
     await a.stabile(() => pagina.schermo(), invitomenu);
     assert.match(await pagina.stato(), /in esecuzione/);
-    assert.deepStrictEqual(pagina.errori, []);
+    assert.deepStrictEqual(await pagina.errorivisti(), []);
     await pagina.chiudi();
   });
 
   test('ctrl_c termina il programma', async () => {
-    const pagina = await new a.schermopagina(browser, indirizzo).apri();
+    const pagina = await a.nuovapagina(browser, indirizzo).apri();
     await a.stabile(() => pagina.schermo(), invitomenu);
     await pagina.tasti('c', 'ab', tasto('Control+c'));
     await a.stabile(() => pagina.stato(), 'interrotto');
     assert.match(await pagina.schermo(), /Inserisci una parola : ab\^C$/);
-    assert.deepStrictEqual(pagina.errori, []);
+    assert.deepStrictEqual(await pagina.errorivisti(), []);
     await pagina.chiudi();
   });
 
-  test('aperta da file://', async () => {
+  test('aperta da file://', { skip: a.motore === 'webkit' && 'la spia degli errori vuole http' }, async () => {
     const file = pathToFileURL(path.join(a.pagina, 'index.html')).href;
     const pagina = await confronta(
       [
@@ -258,8 +263,8 @@ describe('la pagina', () => {
     assert.ok(pagina);
   });
 
-  test('ctrl_c con una selezione copia, e il programma continua', async () => {
-    const pagina = await new a.schermopagina(browser, indirizzo).apri();
+  test('ctrl_c con una selezione copia, e il programma continua', solochromium, async () => {
+    const pagina = await a.nuovapagina(browser, indirizzo).apri();
     await pagina.tasti('c');
     await a.stabile(() => pagina.schermo(), 'Inserisci una parola :');
     const copiato = async (tasto, modificatori) => {
@@ -276,12 +281,50 @@ describe('la pagina', () => {
     await pagina.tasti(invio);
     await a.stabile(() => pagina.schermo(), '- 2 -');
     assert.match(await pagina.stato(), /in esecuzione/);
-    assert.deepStrictEqual(pagina.errori, []);
+    assert.deepStrictEqual(await pagina.errorivisti(), []);
     await pagina.chiudi();
   });
 });
 
-describe('lettori di schermo e tastiera', () => {
+// In every engine: no scrollbar over the last columns, no sideways
+// scrolling at any size; and a picture of the menu and of a report at
+// each size, for a person to look at (in SCHERMATE, when it is set).
+describe('su ogni schermo', () => {
+  test('nessuna barra di scorrimento sulle colonne', async () => {
+    const pagina = await a.nuovapagina(browser, indirizzo).apri();
+    await a.stabile(() => pagina.schermo(), invitomenu);
+    assert.strictEqual(await pagina.valuta(a.barra), 0);
+    await pagina.chiudi();
+  });
+
+  const cartella = process.env.SCHERMATE;
+  if (cartella) fs.mkdirSync(cartella, { recursive: true });
+  for (const [nome, misura] of a.misure) {
+    test(`schermate ${nome}`, async () => {
+      const pagina = await a.nuovapagina(browser, indirizzo).apri();
+      const { width, height, deviceScaleFactor } = misura;
+      await pagina.dimensioni(width, height, a.motore === 'chromium' ? misura : { deviceScaleFactor });
+      const foto = async (quale) => {
+        if (cartella) await pagina.fotografa(path.join(cartella, `${a.motore}-${nome}-${quale}.png`));
+      };
+      await a.stabile(() => pagina.schermo(), invitomenu);
+      const d = await pagina.valuta(() => ({
+        scorre: document.documentElement.scrollWidth > document.documentElement.clientWidth,
+        destra: document.querySelector('#terminale .xterm-screen').getBoundingClientRect().right,
+        larghezza: window.innerWidth,
+      }));
+      assert.ok(!d.scorre && d.destra <= d.larghezza, JSON.stringify(d));
+      await foto('menu');
+      await pagina.tasti('c', 'ab1', tasto('Enter'));
+      await a.stabile(() => pagina.schermo(), '- 3 -');
+      await foto('resoconto');
+      assert.deepStrictEqual(await pagina.errorivisti(), []);
+      await pagina.chiudi();
+    });
+  }
+});
+
+describe('lettori di schermo e tastiera', solochromium, () => {
   const menu = [
     'Programma che controlla se i dati inseriti non superano la dimensione',
     'massima prevista in fase di dichiarazione (massimo 10 caratteri)',
@@ -306,7 +349,7 @@ describe('lettori di schermo e tastiera', () => {
   }
 
   test('ogni schermata annunciata una volta, quando compare', async () => {
-    const pagina = new a.schermopagina(browser, indirizzo);
+    const pagina = a.nuovapagina(browser, indirizzo);
     pagina.primadiaprire = (p) =>
       p.evaluateOnNewDocument(() => {
         window.annunci = [];
@@ -339,12 +382,12 @@ describe('lettori di schermo e tastiera', () => {
     await pagina.tasti('k');
     await a.stabile(() => pagina.stato(), 'Programma terminato');
     assert.deepStrictEqual(await annunci(pagina, attesi.length), attesi);
-    assert.deepStrictEqual(pagina.errori, []);
+    assert.deepStrictEqual(await pagina.errorivisti(), []);
     await pagina.chiudi();
   });
 
   test('eco di ciò che si scrive, schermo leggibile, testi in italiano', async () => {
-    const pagina = await new a.schermopagina(browser, indirizzo).apri();
+    const pagina = await a.nuovapagina(browser, indirizzo).apri();
     await a.stabile(() => pagina.schermo(), invitomenu);
     const campo = () => pagina.p.evaluate(() => document.activeElement.value);
     await pagina.tasti('x');
@@ -370,7 +413,7 @@ describe('lettori di schermo e tastiera', () => {
   });
 
   test('tab sposta il fuoco come in ogni pagina, con un indicatore visibile', async () => {
-    const pagina = await new a.schermopagina(browser, indirizzo).apri();
+    const pagina = await a.nuovapagina(browser, indirizzo).apri();
     await a.stabile(() => pagina.schermo(), invitomenu);
     const fuoco = () =>
       pagina.p.evaluate(() => {
@@ -410,7 +453,7 @@ describe('lettori di schermo e tastiera', () => {
   });
 
   test('axe_core non trova violazioni', async () => {
-    const pagina = await new a.schermopagina(browser, indirizzo).apri();
+    const pagina = await a.nuovapagina(browser, indirizzo).apri();
     const controlla = async (dove) => {
       const violazioni = await pagina.axe();
       assert.deepStrictEqual(violazioni, [], dove);
@@ -431,7 +474,7 @@ describe('lettori di schermo e tastiera', () => {
 
   // DOM nodes and the JS heap after a garbage collection, over 50 runs.
   test('50 nuove esecuzioni non lasciano nodi né memoria', async () => {
-    const pagina = await new a.schermopagina(browser, indirizzo).apri();
+    const pagina = await a.nuovapagina(browser, indirizzo).apri();
     const misure = [];
     for (let i = 1; i <= 50; ++i) {
       await a.stabile(() => pagina.schermo(), invitomenu);
