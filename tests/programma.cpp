@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -43,8 +44,9 @@ void segnalipredefiniti() {
 
 // The program, or the command line in CONTROLLODATI_COMANDO (words split at
 // spaces), so the same tests can run another build of it, under wine too.
-[[noreturn]] void lancia(const std::vector<std::string> &argomenti = {}) {
-  std::vector<std::string> parole;
+[[noreturn]] void lancia(const std::vector<std::string> &argomenti = {},
+                         const std::vector<std::string> &involucro = {}) {
+  std::vector<std::string> parole = involucro;
   if (const char *comando = std::getenv("CONTROLLODATI_COMANDO")) {
     std::string parola;
     for (const char *p = comando;; ++p) {
@@ -203,7 +205,7 @@ terminale::terminale(const opzioni &come) {
       segnalipredefiniti();
       disponi(SIGTTOU, come.ttou);
       disponi(SIGTTIN, come.ttin);
-      if (come.dove != gruppo::orfano) ::setpgid(0, 0);
+      if (come.dove != gruppo::orfano && come.dove != gruppo::dellashell) ::setpgid(0, 0);
       if (come.dove == gruppo::primopiano) {
         struct sigaction prima {};
         struct sigaction ignora {};
@@ -220,9 +222,9 @@ terminale::terminale(const opzioni &come) {
       ::dup2(slave_, 1);
       ::dup2(slave_, 2);
       if (slave_ > 2) ::close(slave_);
-      lancia();
+      lancia({}, come.involucro);
     }
-    if (come.dove != gruppo::orfano) ::setpgid(figlio, figlio);
+    if (come.dove != gruppo::orfano && come.dove != gruppo::dellashell) ::setpgid(figlio, figlio);
     int pid = figlio;
     (void)!::write(tubo[1], &pid, sizeof pid);
     for (;;) {
@@ -230,15 +232,20 @@ terminale::terminale(const opzioni &come) {
       pid_t r = ::waitpid(figlio, &stato, WUNTRACED | WCONTINUED | WNOHANG);
       if (r < 0 && errno != EINTR) ::_exit(1);
       if (r > 0) {
+        if (come.riprende && WIFSTOPPED(stato)) ::tcsetpgrp(slave_, ::getpgrp());
         (void)!::write(tubo[1], &stato, sizeof stato);
         if (WIFEXITED(stato) || WIFSIGNALED(stato)) ::_exit(0);
         continue;
       }
       pollfd ordine{ordini[0], POLLIN, 0};
       char c = 0;
-      if (::poll(&ordine, 1, 5) > 0 && ::read(ordini[0], &c, 1) == 1 && c == 'f') {
-        ::tcsetpgrp(slave_, figlio);
-        ::kill(-figlio, SIGCONT);
+      if (::poll(&ordine, 1, 5) > 0 && ::read(ordini[0], &c, 1) == 1) {
+        if (c == 'f') {
+          ::tcsetpgrp(slave_, figlio);
+          ::kill(-figlio, SIGCONT);
+        } else if (c == 'r') {
+          ::tcsetpgrp(slave_, ::getpgrp());
+        }
       }
     }
   }
@@ -325,6 +332,41 @@ void terminale::primopiano() const {
   if (::write(comandi_, "f", 1) != 1) fallisci("write");
 }
 
+void terminale::riprenditerminale() const {
+  if (::write(comandi_, "r", 1) != 1) fallisci("write");
+  for (int i = 0; i < 500 && ::tcgetpgrp(master_) != sessione_; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+pid_t terminale::programma() const {
+  const std::string figli =
+      "/proc/" + std::to_string(programma_) + "/task/" + std::to_string(programma_) + "/children";
+  for (int i = 0; i < 1000; ++i) {
+    std::ifstream f(figli);
+    pid_t figlio = 0;
+    if (f >> figlio && figlio > 0) return figlio;
+    std::ifstream stato("/proc/" + std::to_string(programma_) + "/comm");
+    std::string nome;
+    if (stato >> nome && nome == "controllodati") return programma_;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return programma_;
+}
+
+bool terminale::fermo(std::chrono::milliseconds limite) const {
+  const std::string percorso = "/proc/" + std::to_string(programma()) + "/stat";
+  const auto scadenza = orologio::now() + limite;
+  do {
+    std::ifstream f(percorso);
+    std::string riga;
+    std::getline(f, riga);
+    const std::size_t dopo = riga.rfind(')');
+    if (dopo != std::string::npos && riga.size() > dopo + 2 && riga[dopo + 2] == 'T') return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  } while (orologio::now() < scadenza);
+  return false;
+}
+
 bool terminale::fermoascrivere(std::chrono::milliseconds limite) const {
   const std::string percorso = "/proc/" + std::to_string(programma_) + "/syscall";
   const std::string scrittura = std::to_string(SYS_write) + " ";
@@ -342,4 +384,65 @@ bool stesseimpostazioni(const termios &a, const termios &b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
          cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+std::string schermovisibile(std::string_view uscita) {
+  std::size_t inizio = uscita.rfind("\x1b[2J");
+  inizio = inizio == std::string_view::npos ? 0 : inizio + 4;
+  if (uscita.substr(inizio, 4) == "\x1b[3J") inizio += 4;
+  std::vector<std::string> righe(1);
+  std::size_t riga = 0;
+  std::size_t colonna = 0;
+  auto a = [&]() -> std::string & {
+    while (righe.size() <= riga)
+      righe.emplace_back();
+    return righe[riga];
+  };
+  for (std::size_t i = inizio; i < uscita.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(uscita[i]);
+    if (c == '\r') {
+      colonna = 0;
+    } else if (c == '\n') {
+      ++riga;
+    } else if (c == '\b') {
+      colonna = colonna > 0 ? colonna - 1 : 0;
+    } else if (c == '\t') {
+      colonna = std::min<std::size_t>(79, (colonna | 7) + 1);
+    } else if (c >= 0x20 && (c < 0x80 || c >= 0xc0)) {
+      if (colonna == 80) {
+        ++riga;
+        colonna = 0;
+      }
+      std::string &r = a();
+      // One character a column: its bytes, continuations included.
+      std::size_t fine = i + 1;
+      while (fine < uscita.size() && (static_cast<unsigned char>(uscita[fine]) & 0xc0) == 0x80)
+        ++fine;
+      std::vector<std::string> celle;
+      for (std::size_t k = 0; k < r.size();) {
+        std::size_t l = k + 1;
+        while (l < r.size() && (static_cast<unsigned char>(r[l]) & 0xc0) == 0x80)
+          ++l;
+        celle.push_back(r.substr(k, l - k));
+        k = l;
+      }
+      while (celle.size() <= colonna)
+        celle.emplace_back(" ");
+      celle[colonna] = std::string(uscita.substr(i, fine - i));
+      r.clear();
+      for (const auto &cella : celle)
+        r += cella;
+      ++colonna;
+      i = fine - 1;
+    }
+  }
+  std::string testo;
+  for (auto &r : righe) {
+    while (!r.empty() && r.back() == ' ')
+      r.pop_back();
+    testo += r + "\n";
+  }
+  while (testo.size() >= 2 && testo[testo.size() - 1] == '\n' && testo[testo.size() - 2] == '\n')
+    testo.pop_back();
+  return testo;
 }

@@ -45,6 +45,7 @@ enum class gruppo {
   primopiano, // in the foreground, as a shell starts a command
   sfondo,     // started with &, the shell keeps the terminal
   orfano,     // a terminal window's own command: Ctrl-Z cannot stop it
+  dellashell, // in the shell's own group, as sh -c without job control
 };
 
 // What the program's parent left for a job-control signal.
@@ -56,13 +57,17 @@ struct opzioni {
   gruppo dove = gruppo::primopiano;
   disposizione ttou = disposizione::predefinita;
   disposizione ttin = disposizione::predefinita;
+  // A command that runs the program as its child (timeout 30, say).
+  std::vector<std::string> involucro;
+  // The shell takes the terminal back as soon as the job stops, as dash does.
+  bool riprende = false;
 };
 
 // The program on a pseudo-terminal, in a session of its own.
 class terminale {
 public:
   explicit terminale(const opzioni &come = {});
-  explicit terminale(const termios *iniziali) : terminale(opzioni{iniziali}) {}
+  explicit terminale(const termios *iniziali) : terminale(soloiniziali(iniziali)) {}
   ~terminale();
   terminale(const terminale &) = delete;
   terminale &operator=(const terminale &) = delete;
@@ -80,6 +85,12 @@ public:
   void segnala(int segnale) const;
   // As fg does: the program's group gets the terminal and a SIGCONT.
   void primopiano() const;
+  // The shell takes the terminal for its own group, the job left as it is.
+  void riprenditerminale() const;
+  // The program itself: under a wrapper, the wrapper's child.
+  pid_t programma() const;
+  // Waits until the program is stopped; true when it is.
+  bool fermo(std::chrono::milliseconds limite = std::chrono::seconds(5)) const;
   // Waits until the program is blocked in a write, as when the terminal's
   // output is stopped with Ctrl-S; true when it is.
   bool fermoascrivere(std::chrono::milliseconds limite = std::chrono::seconds(5)) const;
@@ -87,6 +98,11 @@ public:
   const std::string &uscita() const { return letto_; }
 
 private:
+  static opzioni soloiniziali(const termios *iniziali) {
+    opzioni come;
+    come.iniziali = iniziali;
+    return come;
+  }
   void leggi(std::chrono::milliseconds limite);
   int master_ = -1;
   int slave_ = -1;
@@ -106,3 +122,7 @@ struct pernome {
 };
 
 bool stesseimpostazioni(const termios &a, const termios &b);
+
+// The text of an 80-column screen after the output's last clear: what the
+// user sees, without the escape sequences (none other is written).
+std::string schermovisibile(std::string_view uscita);

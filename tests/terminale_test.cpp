@@ -333,13 +333,16 @@ TEST_P(InSfondo, IlTerminaleDelPrimoPianoNonCambia) {
     const int stato = terminato(t);
     ASSERT_TRUE(WIFEXITED(stato)) << stato;
     EXPECT_EQ(WEXITSTATUS(stato), 1);
-    EXPECT_TRUE(t.aspetta("controllodati: il programma è in sottofondo"));
+    // The message alone: not even the first clear went to the screen.
+    EXPECT_EQ(t.ancora(100ms),
+              "controllodati: il programma è in sottofondo e non può leggere dal terminale\r\n");
     EXPECT_TRUE(stesseimpostazioni(t.impostazioni(), prima));
     return;
   }
   const int fermo = t.cambiamento();
   ASSERT_TRUE(WIFSTOPPED(fermo)) << fermo;
   EXPECT_EQ(WSTOPSIG(fermo), SIGTTIN);
+  EXPECT_EQ(t.ancora(100ms), ""); // the foreground's screen and scrollback as they were
   EXPECT_TRUE(stesseimpostazioni(t.impostazioni(), prima));
   t.imposta(utente);
   t.primopiano();

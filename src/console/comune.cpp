@@ -19,13 +19,35 @@ using sistema::orologio;
 bool terminaleingresso = false;
 bool terminaleuscita = false;
 
+// ---- the screen, for drawing it again -------------------------------------
+
+std::string schermata;  // since the last clear
+bool registra = false;  // only where the platform may draw it again
+std::size_t involo = 0; // its last bytes, being written now
+constexpr std::size_t schermatamassima = 1 << 14;
+
+void registraschermata(std::string_view testo) {
+  if (!registra) return;
+  schermata.append(testo);
+  if (schermata.size() <= schermatamassima) return;
+  // A screen shows its last lines only: keep half, from a line's start.
+  const std::size_t taglio = schermata.find('\n', schermata.size() - schermatamassima / 2);
+  schermata.erase(0, taglio == std::string::npos ? schermata.size() : taglio + 1);
+}
+
 // ---- output ---------------------------------------------------------------
 
 char uscita[1 << 16];
 std::size_t usati = 0;
 
+void mandafuori(const char *dati, std::size_t quanti) {
+  involo = quanti;
+  sistema::scrivi(dati, quanti);
+  involo = 0;
+}
+
 void svuota() {
-  sistema::scrivi(uscita, usati);
+  mandafuori(uscita, usati);
   usati = 0;
 }
 
@@ -158,6 +180,12 @@ void avviaconsole() {
   const sistema::flussi flussi = sistema::avvia();
   terminaleingresso = flussi.terminaleingresso;
   terminaleuscita = flussi.terminaleuscita;
+  registra = flussi.ridisegnabile;
+}
+
+std::string_view sistema::schermocorrente() {
+  return std::string_view(schermata).substr(0, schermata.size() > involo ? schermata.size() - involo
+                                                                         : 0);
 }
 
 int chiudiconsole() {
@@ -171,10 +199,12 @@ void scrivi(std::string_view testo) {
   if (testo.size() > sizeof uscita - usati) {
     svuota();
     if (testo.size() > sizeof uscita) {
-      sistema::scrivi(testo.data(), testo.size());
+      registraschermata(testo);
+      mandafuori(testo.data(), testo.size());
       return;
     }
   }
+  registraschermata(testo);
   std::memcpy(uscita + usati, testo.data(), testo.size());
   usati += testo.size();
 }
@@ -210,6 +240,7 @@ void puliscischermo() {
   // Only a terminal is cleared; elsewhere the output goes on in one buffer.
   if (!terminaleuscita) return;
   svuota();
+  schermata.clear();
   sistema::pulisci();
 }
 
@@ -267,7 +298,12 @@ std::size_t leggiriga(char *buffer, std::size_t massimo) {
     prendiarrivati();
     pertasto = false;
   }
-  const bool eco = nascostifino > testa && sistema::ecorighe();
+  const bool ecoriga = sistema::ecorighe();
+  const bool eco = nascostifino > testa && ecoriga;
+  // What the terminal echoed of the line, for the screen's record: shown
+  // safely if it is ever drawn again.
+  const bool registraeco = registra && ecoriga;
+  std::string echeggiato;
   std::size_t memorizzati = 0;
   std::size_t totale = 0;   // bytes of the line, stored or not
   unsigned char ultimo = 0; // its last byte
@@ -286,12 +322,20 @@ std::size_t leggiriga(char *buffer, std::size_t massimo) {
     if (pezzo > 0) ultimo = inizio[pezzo - 1];
     totale += pezzo;
     const std::size_t preso = testa + pezzo + (acapo ? 1 : 0);
+    if (registraeco) {
+      const auto *testo = reinterpret_cast<const char *>(ingresso);
+      const std::size_t fine = testa + pezzo;
+      for (std::size_t da = nascostifino > testa ? nascostifino : testa; da < fine;)
+        da += formasicura(testo + da, fine - da, echeggiato);
+      if (acapo && fine >= nascostifino) echeggiato += '\n';
+    }
     if (eco && nascostifino > testa) {
       const std::size_t da = nascostida > testa ? nascostida : testa;
       mostraanticipo(da, preso < nascostifino ? preso : nascostifino);
     }
     testa = preso;
   }
+  if (registraeco) registraschermata(echeggiato);
   // A CR right before the LF belongs to the line end (files written on Windows).
   if (acapo && ultimo == '\r' && totale <= massimo) --memorizzati;
   buffer[memorizzati] = '\0';

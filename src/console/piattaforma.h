@@ -18,6 +18,9 @@ using orologio = std::chrono::steady_clock;
 struct flussi {
   bool terminaleingresso = false;
   bool terminaleuscita = false;
+  // The program may be stopped and continued on this terminal: the shared
+  // part keeps the screen since the last clear, to draw it again.
+  bool ridisegnabile = false;
 };
 
 // The arguments after the program's name, in UTF-8.
@@ -51,6 +54,11 @@ long leggi(std::size_t da, const orologio::time_point *scadenza);
 // Clears a terminal's screen; nothing for other output. What was written
 // before has already gone out.
 void pulisci();
+
+// From the shared part: the screen since the last clear as the user saw
+// it (what the program wrote, the answers the terminal echoed), without
+// what is being written right now.
+std::string_view schermocorrente();
 
 // Clears screen and scrollback on nearly every terminal today.
 constexpr std::string_view puliziacomune = "\x1b[H\x1b[2J\x1b[3J";

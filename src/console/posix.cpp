@@ -3,6 +3,7 @@
 #include "piattaforma.h"
 #include "terminfo.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
@@ -23,9 +24,14 @@ namespace {
 // handlers change them only while the flag is up.
 termios salvate{};
 termios impostazionitasto{};
+termios impostate{}; // key mode as the terminal took it, read back
 volatile sig_atomic_t inmodotasto = 0;
-volatile sig_atomic_t riprese = 0; // continues seen
-sigset_t gestiti;                  // every signal that has a handler of ours
+volatile sig_atomic_t riprese = 0;     // continues seen
+volatile sig_atomic_t nuoveutente = 0; // salvate changed by a handler
+volatile sig_atomic_t dafermo = 0;     // we stopped ourselves, not yet continued
+volatile sig_atomic_t ridisegnare = 0; // continued after a stop of ours
+sigset_t gestiti;          // the handled signals the main flow blocks (not SIGTTIN, SIGTTOU)
+int sveglia[2] = {-1, -1}; // a continue wakes a wait through this pipe
 
 bool terminaleingresso = false;
 bool terminaleuscita = false;
@@ -57,24 +63,43 @@ bool inprimopiano() {
   return gruppo < 0 || gruppo == ::getpgrp();
 }
 
-// Signal-safe. In the background the terminal is the shell's, which keeps
-// its own settings and gives the job's back when it returns.
+// Signal-safe. Sets key mode and reads back what the terminal took.
+void mettimodotasto() {
+  if (::tcsetattr(STDIN_FILENO, TCSANOW, &impostazionitasto) == 0)
+    ::tcgetattr(STDIN_FILENO, &impostate);
+}
+
+// Signal-safe. The user's settings back, also from the background (a shell
+// may take the terminal before our stop handler runs), but only while the
+// terminal still has ours: settings someone else made since are left alone.
+// SIGTTOU is blocked for the one call, which a background job may then make.
 void ridaiterminale() {
-  if (inmodotasto && inprimopiano()) ::tcsetattr(STDIN_FILENO, TCSANOW, &salvate);
+  if (!inmodotasto) return;
+  termios ora{};
+  if (::tcgetattr(STDIN_FILENO, &ora) != 0 || !uguali(ora, impostate)) return;
+  sigset_t ttou;
+  sigset_t prima;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  ::sigprocmask(SIG_BLOCK, &ttou, &prima);
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &salvate);
+  ::sigprocmask(SIG_SETMASK, &prima, nullptr);
 }
 
 // Signal-safe. After a stop, key mode comes back for the key read still in
 // progress; if someone changed the terminal meanwhile (the shell gives its
-// settings back on fg), those are the user's settings from now on.
+// settings back on fg, the user ran stty), those are the user's settings
+// from now on, and the main flow takes its keys from them again.
 void rimettimodotasto() {
   if (!inmodotasto || !inprimopiano()) return;
   termios ora{};
   if (::tcgetattr(STDIN_FILENO, &ora) != 0) return;
-  if (!uguali(ora, impostazionitasto)) {
+  if (!uguali(ora, impostate)) {
     salvate = ora;
     impostazionitasto = chiave(ora);
+    nuoveutente = 1;
   }
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &impostazionitasto);
+  mettimodotasto();
 }
 
 class segnalibloccati {
@@ -91,7 +116,7 @@ private:
 // ---- signals ------------------------------------------------------------------
 
 // Handlers make async-signal-safe calls only: tcgetattr, tcsetattr,
-// tcgetpgrp, getpgrp, sigaction, sigprocmask and raise.
+// tcgetpgrp, getpgrp, sigaction, sigprocmask, sigpending, raise and write.
 
 void installa(int segnale, void (*gestore)(int)) {
   struct sigaction azione {};
@@ -118,22 +143,32 @@ void allafine(int segnale) {
   rilancia(segnale);
 }
 
-// Ctrl-Z: give the terminal back and stop. In an orphaned group the kernel
-// discards the stop and raise returns at once: key mode is back at once.
+// Ctrl-Z, and a background read or settings change on its way to a stop:
+// give the terminal back and stop. The continue that ends the stop waits,
+// blocked, until we return. In an orphaned group the kernel discards the
+// stop and raise returns at once: key mode is back at once.
 void allostop(int segnale) {
   const int errnoprima = errno;
   ridaiterminale();
   rilancia(segnale);
   installa(segnale, allostop);
+  sigset_t attesa;
+  if (::sigpending(&attesa) == 0 && sigismember(&attesa, SIGCONT) == 1) dafermo = 1;
   rimettimodotasto();
   errno = errnoprima;
 }
 
-// Any continue, after Ctrl-Z or a SIGSTOP from outside.
+// Any continue, after a stop of ours or a SIGSTOP from outside. Only after
+// ours is the screen drawn again, by the main flow, woken by the pipe.
 void allaripresa(int) {
   const int errnoprima = errno;
   riprese = riprese + 1;
   rimettimodotasto();
+  if (dafermo) {
+    dafermo = 0;
+    ridisegnare = 1;
+    (void)!::write(sveglia[1], "", 1);
+  }
   errno = errnoprima;
 }
 
@@ -168,24 +203,26 @@ void installagestori() {
   for (int s = SIGRTMIN; s <= SIGRTMAX; ++s)
     sigaddset(&finali, s);
   // Every handler runs with all of them blocked: the set is whole first.
+  // SIGTTIN and SIGTTOU stay out of it: blocked, they would let a background
+  // read fail and a background tcsetattr go through.
   gestiti = finali;
   sigaddset(&gestiti, SIGTSTP);
   sigaddset(&gestiti, SIGCONT);
+  if (::pipe2(sveglia, O_CLOEXEC | O_NONBLOCK) != 0) sveglia[0] = sveglia[1] = -1;
   // Leave alone what whoever started us chose to ignore.
   for (int s = 1; s < NSIG; ++s)
     if (sigismember(&finali, s) == 1 && !ignorato(s)) installa(s, allafine);
-  if (!ignorato(SIGTSTP)) installa(SIGTSTP, allostop);
+  for (int s : {SIGTSTP, SIGTTIN, SIGTTOU})
+    if (!ignorato(s)) installa(s, allostop);
   installa(SIGCONT, allaripresa);
 }
 
-// Whether a read of the terminal from the background would stop us; else
-// the driver answers it with EIO.
+// Whether a read of the terminal from the background would stop us (by
+// default, or through our handler); else the driver answers it with EIO.
 bool sfondofermerebbe() {
   sigset_t maschera;
   ::sigprocmask(SIG_BLOCK, nullptr, &maschera);
-  struct sigaction attuale {};
-  ::sigaction(SIGTTIN, nullptr, &attuale);
-  return attuale.sa_handler == SIG_DFL && !sigismember(&maschera, SIGTTIN);
+  return !ignorato(SIGTTIN) && !sigismember(&maschera, SIGTTIN);
 }
 
 // A background job whose reads of the terminal can never succeed.
@@ -197,7 +234,7 @@ bool sfondofermerebbe() {
 
 // A job in the background waits for the foreground as a reader of the
 // terminal does: stopped by SIGTTIN until fg. It never touches the settings
-// of a terminal that is another group's.
+// of a terminal that is another group's, nor writes to its screen.
 void attendiprimopiano() {
   while (!inprimopiano()) {
     if (!sfondofermerebbe()) maiinprimopiano();
@@ -205,6 +242,38 @@ void attendiprimopiano() {
     ::kill(0, SIGTTIN);
     if (riprese == prima) maiinprimopiano(); // an orphaned group: the stop was discarded
   }
+}
+
+// Writes all of it to standard output, or ends with a write error.
+void scriviuscita(const char *dati, std::size_t quanti);
+
+std::string_view sequenzapulizia() {
+  // Without a description: the sequence nearly every terminal today knows.
+  return terminale.trovata ? std::string_view(terminale.pulizia) : sistema::puliziacomune;
+}
+
+// In the foreground after a stop of ours: the screen as it was, drawn
+// again from a clear, as full-screen programs do. Not where nothing clears
+// the screen (TERM=dumb): there nothing is written.
+void seridisegnare() {
+  if (!ridisegnare || !inprimopiano()) return;
+  ridisegnare = 0;
+  char scarto[64];
+  while (::read(sveglia[0], scarto, sizeof scarto) > 0) {
+  }
+  const std::string_view pulizia = sequenzapulizia();
+  if (!terminaleuscita || pulizia.empty()) return;
+  const std::string_view schermo = sistema::schermocorrente();
+  scriviuscita(pulizia.data(), pulizia.size());
+  scriviuscita(schermo.data(), schermo.size());
+}
+
+// A terminal that the program uses for its keys: nothing is written to it,
+// nor read from it, from the background.
+void perilterminale() {
+  if (!terminaleingresso) return;
+  attendiprimopiano();
+  seridisegnare();
 }
 
 // ---- output -------------------------------------------------------------------
@@ -224,20 +293,26 @@ void attendiprimopiano() {
   std::_Exit(1);
 }
 
-// Waits until the descriptor is ready or the deadline passes; false then.
-// Signals do not move the deadline.
-bool attendi(int descrittore, short evento, const sistema::orologio::time_point *scadenza,
-             short *accaduto = nullptr) {
+enum class attesa { pronto, scaduto, svegliato };
+
+// Waits until the descriptor is ready or the deadline passes. Signals do
+// not move the deadline. For a read of the terminal, a continue after a
+// stop of ours ends the wait early, so that the screen is drawn again first.
+attesa attendi(int descrittore, short evento, const sistema::orologio::time_point *scadenza,
+               short *accaduto = nullptr) {
+  const bool svegliabile = descrittore == STDIN_FILENO && terminaleingresso && sveglia[0] >= 0;
   for (;;) {
-    pollfd attesa{descrittore, evento, 0};
-    const int r = ::poll(&attesa, 1, scadenza ? sistema::millisecondirimasti(*scadenza) : -1);
+    pollfd attese[2] = {{descrittore, evento, 0}, {sveglia[0], POLLIN, 0}};
+    const nfds_t quanti = svegliabile ? 2 : 1;
+    const int r = ::poll(attese, quanti, scadenza ? sistema::millisecondirimasti(*scadenza) : -1);
     if (r < 0 && errno == EINTR) continue;
     if (r == 0) {
-      if (scadenza && sistema::orologio::now() >= *scadenza) return false;
+      if (scadenza && sistema::orologio::now() >= *scadenza) return attesa::scaduto;
       continue;
     }
-    if (accaduto) *accaduto = r > 0 ? attesa.revents : static_cast<short>(POLLERR);
-    return true;
+    if (r > 0 && quanti == 2 && attese[1].revents && !attese[0].revents) return attesa::svegliato;
+    if (accaduto) *accaduto = r > 0 ? attese[0].revents : static_cast<short>(POLLERR);
+    return attesa::pronto;
   }
 }
 
@@ -266,10 +341,19 @@ flussi avvia() {
     terminale = caricadescrizione(nullptr, terminaleingresso ? STDIN_FILENO : STDOUT_FILENO);
   }
   if (terminaleingresso) installagestori();
-  return {terminaleingresso, terminaleuscita};
+  return {terminaleingresso, terminaleuscita, terminaleingresso && terminaleuscita};
 }
 
 void scrivi(const char *dati, std::size_t quanti) {
+  if (terminaleuscita) perilterminale();
+  scriviuscita(dati, quanti);
+}
+
+} // namespace sistema
+
+namespace {
+
+void scriviuscita(const char *dati, std::size_t quanti) {
   while (quanti > 0) {
     ssize_t n = ::write(STDOUT_FILENO, dati, quanti);
     if (n < 0) {
@@ -286,6 +370,10 @@ void scrivi(const char *dati, std::size_t quanti) {
   }
 }
 
+} // namespace
+
+namespace sistema {
+
 void chiudi() {
   if (::close(STDOUT_FILENO) != 0 && errno != EINTR) errorediscrittura(errno);
 }
@@ -293,12 +381,18 @@ void chiudi() {
 long leggi(std::size_t da, const orologio::time_point *scadenza) {
   int vuote = 0;
   for (;;) {
-    if (scadenza && !attendi(STDIN_FILENO, POLLIN, scadenza)) return -1;
+    perilterminale();
+    // A terminal's wait can end early, for a continue: then round again.
+    if (scadenza || terminaleingresso) {
+      const attesa a = attendi(STDIN_FILENO, POLLIN, scadenza);
+      if (a == attesa::scaduto) return -1;
+      if (a == attesa::svegliato) continue;
+    }
     const ssize_t n = ::read(STDIN_FILENO, ingresso + da, sizeof ingresso - da);
     if (n > 0) return n;
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!attendi(STDIN_FILENO, POLLIN, scadenza)) return -1;
+      if (attendi(STDIN_FILENO, POLLIN, scadenza) == attesa::scaduto) return -1;
       continue;
     }
     if (n < 0 && errno == EIO && terminaleingresso && !inprimopiano()) maiinprimopiano();
@@ -309,16 +403,16 @@ long leggi(std::size_t da, const orologio::time_point *scadenza) {
     if (!terminaleingresso || ::tcgetattr(STDIN_FILENO, &ora) != 0 || (ora.c_lflag & ICANON))
       return 0;
     short accaduto = 0;
-    if (!attendi(STDIN_FILENO, POLLIN, scadenza, &accaduto)) return -1;
+    const attesa a = attendi(STDIN_FILENO, POLLIN, scadenza, &accaduto);
+    if (a == attesa::scaduto) return -1;
+    if (a == attesa::svegliato) continue;
     if ((accaduto & (POLLHUP | POLLERR | POLLNVAL)) || ++vuote > 1000) return 0;
   }
 }
 
 void pulisci() {
   if (!terminaleuscita) return;
-  // Without a description: the sequence nearly every terminal today knows.
-  std::string_view sequenza = puliziacomune;
-  if (terminale.trovata) sequenza = terminale.pulizia;
+  const std::string_view sequenza = sequenzapulizia();
   scrivi(sequenza.data(), sequenza.size());
 }
 
@@ -331,7 +425,10 @@ bool modotasto() {
   if (::tcgetattr(STDIN_FILENO, &salvate) != 0) return false;
   impostazionitasto = chiave(salvate);
   inmodotasto = 1;
-  if (::tcsetattr(STDIN_FILENO, TCSANOW, &impostazionitasto) != 0) inmodotasto = 0;
+  nuoveutente = 0;
+  if (::tcsetattr(STDIN_FILENO, TCSANOW, &impostazionitasto) != 0 ||
+      ::tcgetattr(STDIN_FILENO, &impostate) != 0)
+    inmodotasto = 0;
   // What key reads decode with, taken while no handler can change the
   // settings: keys as the driver delivers them, and the end-of-file key.
   if (!descrizionetradotta || !uguali(tradottecon, salvate)) {
@@ -351,11 +448,29 @@ void modoriga() {
   inmodotasto = 0;
 }
 
+// The keys that depend on the user's settings, again from those a handler
+// took after a continue (the user may have run stty while we were stopped).
+void prendiimpostazioniutente() {
+  if (!nuoveutente) return;
+  termios utente{};
+  {
+    segnalibloccati bloccati;
+    nuoveutente = 0;
+    utente = salvate;
+  }
+  tastieraterminale = tastieradi(terminale, utente);
+  tradottecon = utente;
+  finecorrente =
+      (utente.c_lflag & ICANON) && utente.c_cc[VEOF] != _POSIX_VDISABLE ? utente.c_cc[VEOF] : -1;
+}
+
 const tastiera &tastierainuso() {
+  prendiimpostazioniutente();
   return terminaleingresso ? tastieraterminale : tastieraflusso;
 }
 
 int caratterefine() {
+  prendiimpostazioniutente();
   return finecorrente;
 }
 
