@@ -30,6 +30,12 @@ set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
 set(CPACK_NSIS_MUI_ICON ${ICONA})
 set(CPACK_NSIS_MUI_UNIICON ${ICONA})
 set(CPACK_NSIS_INSTALLED_ICON_NAME controllodati.exe)
+# One entry in Add/Remove programs whatever the version, so that a newer
+# installer finds the older one and removes it first.
+set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY controllodati)
+configure_file(${risorse}/registro.nsh.in ${CMAKE_CURRENT_BINARY_DIR}/registro.nsh @ONLY)
+# Single quotes: double ones do not survive CPack's configuration file.
+set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "!include '${CMAKE_CURRENT_BINARY_DIR}/registro.nsh'")
 
 # MSI: wixl takes its sources relative to where it runs, so they are laid
 # out in one folder first.
@@ -43,7 +49,10 @@ if(WIXL)
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/README.md
             ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${ICONA} ${risorse}/controllodati.wxs ${cartellamsi}
     COMMAND ${WIXL} -a x64 -D Versione=${PROJECT_VERSION} -o ${msi} controllodati.wxs
+    COMMAND ${CMAKE_COMMAND} -DMSI=${msi} -DVERSIONE=${PROJECT_VERSION}
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/ritocchimsi.cmake
     WORKING_DIRECTORY ${cartellamsi}
-    DEPENDS controllodati ${ICONA} ${risorse}/controllodati.wxs VERBATIM)
+    DEPENDS controllodati ${ICONA} ${risorse}/controllodati.wxs
+            ${CMAKE_CURRENT_SOURCE_DIR}/cmake/ritocchimsi.cmake VERBATIM)
   add_custom_target(msi DEPENDS ${msi})
 endif()
