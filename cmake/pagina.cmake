@@ -15,13 +15,18 @@ if(NOT EXISTS ${xterm}/lib/xterm.js)
   endif()
 endif()
 
-# One file, the wasm inside: a page opened from file:// may not fetch one.
 # Reads await the page's keys (Asyncify); each run is a new instance, whose
-# main the page calls and awaits, so that it learns how the run ended.
+# main the page calls and awaits, so that it learns how the run ended. The
+# wasm goes into a script of its own (a page opened from file:// may not
+# fetch a file), which the page compiles once for all its runs.
 set_target_properties(controllodati PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${pagina} SUFFIX .js)
-target_link_options(controllodati PRIVATE -sASYNCIFY -sSINGLE_FILE=1 -sMODULARIZE=1
+target_link_options(controllodati PRIVATE -sASYNCIFY -sMODULARIZE=1
   -sEXPORT_NAME=avviacontrollodati -sENVIRONMENT=web -sEXIT_RUNTIME=1
   -sEXPORTED_RUNTIME_METHODS=ccall)
+find_program(NODE node REQUIRED)
+add_custom_command(TARGET controllodati POST_BUILD
+  COMMAND ${NODE} ${web}/incorpora.js ${pagina}/controllodati.wasm ${pagina}/controllodati-wasm.js
+  BYPRODUCTS ${pagina}/controllodati-wasm.js VERBATIM)
 
 configure_file(${web}/index.html.in ${pagina}/index.html @ONLY)
 set(copiati)

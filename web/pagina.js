@@ -76,11 +76,27 @@
       codice === 130
         ? 'Programma interrotto con Ctrl-C. Premi Invio o «Ricomincia» per avviarlo di nuovo.'
         : 'Programma terminato. Premi Invio o «Ricomincia» per avviarlo di nuovo.';
-    ricomincia.hidden = false;
+    ricomincia.classList.remove('nascosto');
+  }
+
+  // The program's WebAssembly, compiled once: each run only instantiates it.
+  let compilato = null;
+  function istanzia(importazioni, ricevi) {
+    if (compilato === null) {
+      const byte = Uint8Array.from(atob(controllodatiwasm), (c) => c.charCodeAt(0));
+      compilato = WebAssembly.compile(byte);
+    }
+    compilato
+      .then((modulo) => WebAssembly.instantiate(modulo, importazioni).then((i) => ricevi(i, modulo)))
+      .catch((errore) => {
+        console.error(errore);
+        finito(1);
+      });
+    return {};
   }
 
   function avvia() {
-    ricomincia.hidden = true;
+    ricomincia.classList.add('nascosto');
     stato.textContent = 'Programma in esecuzione.';
     terminale.reset();
     // Everything shown is drawn at the next frame: what follows a key is
@@ -94,6 +110,7 @@
     corrente.inattesa = () => annuncia(corrente.annuncio());
     avviacontrollodati({
       noInitialRun: true,
+      instantiateWasm: istanzia,
       pagina: {
         scrivi: (byte) => corrente.uscita(byte),
         leggi: (quanti, millisecondi) => corrente.leggi(quanti, millisecondi),
@@ -121,9 +138,11 @@
   }
   document.getElementById('tastiera').addEventListener('click', () => area.focus());
 
-  // 80 columns and 25 rows at the largest font that fits: the window's
-  // width, and its height under the page's heading (at least a readable
-  // size when that leaves too little); the whole screen in full screen.
+  // 80 columns and 25 rows at the largest font that fits, in half pixels:
+  // the window's width, and its height under the page's heading (but at
+  // least a readable size when that leaves too little); the whole screen in
+  // full screen. Sizes are measured, since rows round to whole pixels: the
+  // same window always gets the same font.
   const zona = document.getElementById('zona');
   const intestazione = document.querySelector('header');
   const sotto = [document.getElementById('tasti'), document.getElementById('comandi')];
@@ -135,13 +154,25 @@
     const larghezza = zona.clientWidth - bordo;
     const resto = sotto.reduce((h, e) => h + e.offsetHeight, 0) + bordo + 16;
     const altezza = window.innerHeight - resto - (intero ? 0 : intestazione.offsetHeight);
-    const attuale = terminale.options.fontSize;
-    const perlarghezza = (attuale * larghezza) / schermo.offsetWidth;
-    const peraltezza = (attuale * altezza) / schermo.offsetHeight;
-    let misura = Math.min(perlarghezza, intero ? peraltezza : Math.max(peraltezza, Math.min(perlarghezza, 14)));
-    misura = Math.max(6, Math.floor(misura * 2) / 2);
-    if (misura !== attuale) terminale.options.fontSize = misura;
-    while (schermo.offsetWidth > larghezza && terminale.options.fontSize > 6) terminale.options.fontSize -= 0.5;
+    const prima = terminale.options.fontSize;
+    const stimalarga = (prima * larghezza) / schermo.offsetWidth;
+    const stimaalta = Math.min(stimalarga, (prima * altezza) / schermo.offsetHeight);
+    const prova = (misura) => {
+      if (terminale.options.fontSize !== misura) terminale.options.fontSize = misura;
+      return misura;
+    };
+    // The largest half-pixel size from the estimate on at which entra holds.
+    const piugrande = (stima, entra) => {
+      let misura = Math.max(6, Math.floor(stima * 2) / 2);
+      while (misura > 6 && !entra(prova(misura))) misura -= 0.5;
+      while (entra(prova(misura + 0.5))) misura += 0.5;
+      return misura;
+    };
+    const inlarghezza = () => schermo.offsetWidth <= larghezza;
+    const intutto = () => inlarghezza() && schermo.offsetHeight <= altezza;
+    const alta = piugrande(stimaalta, intutto);
+    const misura = intero ? alta : Math.max(alta, Math.min(piugrande(stimalarga, inlarghezza), 14));
+    prova(misura);
   }
   let daadattare = false;
   const ridisegna = () => {

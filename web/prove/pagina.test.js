@@ -472,7 +472,11 @@ describe('lettori di schermo e tastiera', solochromium, () => {
     await pagina.chiudi();
   });
 
-  // DOM nodes and the JS heap after a garbage collection, over 50 runs.
+  // DOM nodes and the JS heap after a garbage collection, over 50 runs: no
+  // node more after the first 10, and no object of a finished run kept.
+  // The engine still keeps about 1 KiB a run of its own (the compiled code
+  // of each run's new program glue): a run that left its screen, terminal
+  // or program behind would be tens of KiB.
   test('50 nuove esecuzioni non lasciano nodi né memoria', async () => {
     const pagina = await a.nuovapagina(browser, indirizzo).apri();
     const misure = [];

@@ -60,6 +60,8 @@ for (const [nome, misura, carattereminimo] of a.misure) {
     assert.ok(d.carattere >= carattereminimo, `carattere di ${d.carattere} px`);
     assert.strictEqual(d.tasti, Boolean(misura.hasTouch), 'i tasti al tocco');
     assert.strictEqual(d.orizzontale, nome === 'telefono_verticale', "l'invito a girare il telefono");
+    await a.attendi(300);
+    assert.strictEqual((await pagina.valuta(disposizione)).carattere, d.carattere, 'la misura non si ferma');
     assert.deepStrictEqual(await pagina.errorivisti(), []);
     await pagina.chiudi();
   });
