@@ -380,6 +380,40 @@ bool terminale::fermoascrivere(std::chrono::milliseconds limite) const {
   return false;
 }
 
+termios impostazioniutente() {
+  termios t{};
+  t.c_iflag = ICRNL | IXON | IUTF8;
+  t.c_oflag = OPOST | ONLCR;
+  t.c_cflag = CS8 | CREAD;
+  t.c_lflag = ISIG | ICANON | ECHO | ECHOE | ECHOCTL | IEXTEN;
+  t.c_cc[VINTR] = 0x03;
+  t.c_cc[VQUIT] = 0x1c;
+  t.c_cc[VERASE] = 0x08;
+  t.c_cc[VKILL] = 0x15;
+  t.c_cc[VEOF] = 0x04;
+  t.c_cc[VSUSP] = 0x1a;
+  t.c_cc[VMIN] = 1;
+  cfsetspeed(&t, B38400);
+  return t;
+}
+
+int terminato(terminale &t) {
+  for (int i = 0; i < 5; ++i) {
+    const int s = t.cambiamento();
+    if (s == -1 || WIFEXITED(s) || WIFSIGNALED(s)) return s;
+  }
+  return -1;
+}
+
+bool inmodotasto(const terminale &t, bool atteso) {
+  for (int i = 0; i < 200; ++i) {
+    const bool attivo = (t.impostazioni().c_lflag & (ICANON | ECHO)) == 0;
+    if (attivo == atteso) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
 bool stesseimpostazioni(const termios &a, const termios &b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&

@@ -123,6 +123,16 @@ struct pernome {
 
 bool stesseimpostazioni(const termios &a, const termios &b);
 
+// Settings a user may have made, which the program must leave as they are.
+termios impostazioniutente();
+
+// The program's end as waitpid reports it, past stops and continues; -1
+// when it does not come in time.
+int terminato(terminale &t);
+
+// Waits until the key mode is (or is not) on the terminal.
+bool inmodotasto(const terminale &t, bool atteso);
+
 // The text of an 80-column screen after the output's last clear: what the
 // user sees, without the escape sequences (none other is written).
 std::string schermovisibile(std::string_view uscita);

@@ -21,40 +21,6 @@ using namespace std::chrono_literals;
 const char *const invitomenu = "Inserisci una scelta e premi invio : ";
 const char *const invitopausa = "Premi un tasto per continuare . . . ";
 
-termios impostazioniutente() {
-  termios t{};
-  t.c_iflag = ICRNL | IXON | IUTF8;
-  t.c_oflag = OPOST | ONLCR;
-  t.c_cflag = CS8 | CREAD;
-  t.c_lflag = ISIG | ICANON | ECHO | ECHOE | ECHOCTL | IEXTEN;
-  t.c_cc[VINTR] = 0x03;
-  t.c_cc[VQUIT] = 0x1c;
-  t.c_cc[VERASE] = 0x7f;
-  t.c_cc[VKILL] = 0x15;
-  t.c_cc[VEOF] = 0x04;
-  t.c_cc[VSUSP] = 0x1a;
-  t.c_cc[VMIN] = 1;
-  cfsetspeed(&t, B38400);
-  return t;
-}
-
-bool inmodotasto(const terminale &t, bool atteso) {
-  for (int i = 0; i < 200; ++i) {
-    const bool attivo = (t.impostazioni().c_lflag & (ICANON | ECHO)) == 0;
-    if (attivo == atteso) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return false;
-}
-
-int terminato(terminale &t) {
-  for (int i = 0; i < 5; ++i) {
-    const int s = t.cambiamento();
-    if (s == -1 || WIFEXITED(s) || WIFSIGNALED(s)) return s;
-  }
-  return -1;
-}
-
 // Run as `sh -c 'timeout 1 controllodati'`: timeout puts itself and the
 // program in a group of their own, which is not the terminal's foreground.
 // Not even the first clear reaches the screen; the program stops there
