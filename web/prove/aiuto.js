@@ -108,7 +108,7 @@ async function browser(opzioni = {}) {
 
 // A page of the browser that browser() started.
 function nuovapagina(b, indirizzo) {
-  if (motore === 'webkit') return new (require('./webdriver.js').paginawebkit)(b, indirizzo);
+  if (motore === 'webkit') return new (require('./webdriver.js').paginawebkit)(b, indirizzo, normalizza);
   return new schermopagina(b, indirizzo);
 }
 

@@ -116,9 +116,11 @@ const codici = {
 };
 
 class paginawebkit {
-  constructor(b, indirizzo) {
+  // normalizza: the screen's rows as the tests compare them.
+  constructor(b, indirizzo, normalizza) {
     this.b = b;
     this.indirizzo = indirizzo;
+    this.normalizza = normalizza;
     this.errori = [];
   }
 
@@ -135,7 +137,7 @@ class paginawebkit {
   }
 
   async schermo() {
-    return require('./aiuto.js').normalizza(
+    return this.normalizza(
       await this.valuta(() => [...document.querySelectorAll('.xterm-rows > div')].map((d) => d.textContent)),
     );
   }
