@@ -118,8 +118,7 @@
       su('paste', (e) => {
         e.preventDefault();
         const testo = e.clipboardData ? e.clipboardData.getData('text/plain') : '';
-        if (testo !== '') this.manda(testoditastiera(testo));
-        this.allinea();
+        this.manda(testoditastiera(testo));
       });
       // The emulator puts the selection into the field for the context
       // menu's Copy; the line stays before it, so typing goes on.

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The page: the terminal emulator, which only draws (its own keyboard
-// handling never sees an event, and nothing listens to its data); the keyboard, the line
-// discipline and one run of the program at a time; what screen readers
-// hear; when a run ends, the page says so and can start another.
+// handling never sees an event, and nothing listens to its data); the
+// keyboard, the line discipline and one run of the program at a time; what
+// screen readers hear; the font that fits the window; when a run ends, the
+// page says so and can start another.
 'use strict';
 
 (function () {

@@ -64,9 +64,9 @@ bool inprimopiano() {
 }
 
 // Signal-safe. Sets key mode and reads back what the terminal took.
-void mettimodotasto() {
-  if (::tcsetattr(STDIN_FILENO, TCSANOW, &impostazionitasto) == 0)
-    ::tcgetattr(STDIN_FILENO, &impostate);
+bool mettimodotasto() {
+  return ::tcsetattr(STDIN_FILENO, TCSANOW, &impostazionitasto) == 0 &&
+         ::tcgetattr(STDIN_FILENO, &impostate) == 0;
 }
 
 // Signal-safe. The user's settings back, also from the background (a shell
@@ -99,7 +99,19 @@ void rimettimodotasto() {
     impostazionitasto = chiave(ora);
     nuoveutente = 1;
   }
-  mettimodotasto();
+  (void)mettimodotasto();
+}
+
+// What key reads decode with, from the user's settings: keys as the driver
+// delivers them, and the end-of-file key.
+void prendichiavi(const termios &utente) {
+  if (!descrizionetradotta || !uguali(tradottecon, utente)) {
+    tastieraterminale = tastieradi(terminale, utente);
+    tradottecon = utente;
+    descrizionetradotta = true;
+  }
+  finecorrente =
+      (utente.c_lflag & ICANON) && utente.c_cc[VEOF] != _POSIX_VDISABLE ? utente.c_cc[VEOF] : -1;
 }
 
 class segnalibloccati {
@@ -244,38 +256,6 @@ void attendiprimopiano() {
   }
 }
 
-// Writes all of it to standard output, or ends with a write error.
-void scriviuscita(const char *dati, std::size_t quanti);
-
-std::string_view sequenzapulizia() {
-  // Without a description: the sequence nearly every terminal today knows.
-  return terminale.trovata ? std::string_view(terminale.pulizia) : sistema::puliziacomune;
-}
-
-// In the foreground after a stop of ours: the screen as it was, drawn
-// again from a clear, as full-screen programs do. Not where nothing clears
-// the screen (TERM=dumb): there nothing is written.
-void seridisegnare() {
-  if (!ridisegnare || !inprimopiano()) return;
-  ridisegnare = 0;
-  char scarto[64];
-  while (::read(sveglia[0], scarto, sizeof scarto) > 0) {
-  }
-  const std::string_view pulizia = sequenzapulizia();
-  if (!terminaleuscita || pulizia.empty()) return;
-  const std::string_view schermo = sistema::schermocorrente();
-  scriviuscita(pulizia.data(), pulizia.size());
-  scriviuscita(schermo.data(), schermo.size());
-}
-
-// A terminal that the program uses for its keys: nothing is written to it,
-// nor read from it, from the background.
-void perilterminale() {
-  if (!terminaleingresso) return;
-  attendiprimopiano();
-  seridisegnare();
-}
-
 // ---- output -------------------------------------------------------------------
 
 [[noreturn]] void errorediscrittura(int errore) {
@@ -316,6 +296,53 @@ attesa attendi(int descrittore, short evento, const sistema::orologio::time_poin
   }
 }
 
+// Writes all of it to standard output, or ends with a write error.
+void scriviuscita(const char *dati, std::size_t quanti) {
+  while (quanti > 0) {
+    ssize_t n = ::write(STDOUT_FILENO, dati, quanti);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        attendi(STDOUT_FILENO, POLLOUT, nullptr);
+        continue;
+      }
+      errorediscrittura(errno);
+    }
+    if (n == 0) errorediscrittura(EIO);
+    dati += n;
+    quanti -= static_cast<std::size_t>(n);
+  }
+}
+
+std::string_view sequenzapulizia() {
+  // Without a description: the sequence nearly every terminal today knows.
+  return terminale.trovata ? std::string_view(terminale.pulizia) : sistema::puliziacomune;
+}
+
+// In the foreground after a stop of ours: the screen as it was, drawn
+// again from a clear, as full-screen programs do. Not where nothing clears
+// the screen (TERM=dumb): there nothing is written.
+void seridisegnare() {
+  if (!ridisegnare || !inprimopiano()) return;
+  ridisegnare = 0;
+  char scarto[64];
+  while (::read(sveglia[0], scarto, sizeof scarto) > 0) {
+  }
+  const std::string_view pulizia = sequenzapulizia();
+  if (!terminaleuscita || pulizia.empty()) return;
+  const std::string_view schermo = sistema::schermocorrente();
+  scriviuscita(pulizia.data(), pulizia.size());
+  scriviuscita(schermo.data(), schermo.size());
+}
+
+// A terminal that the program uses for its keys: nothing is written to it,
+// nor read from it, from the background.
+void perilterminale() {
+  if (!terminaleingresso) return;
+  attendiprimopiano();
+  seridisegnare();
+}
+
 } // namespace
 
 namespace sistema {
@@ -348,31 +375,6 @@ void scrivi(const char *dati, std::size_t quanti) {
   if (terminaleuscita) perilterminale();
   scriviuscita(dati, quanti);
 }
-
-} // namespace sistema
-
-namespace {
-
-void scriviuscita(const char *dati, std::size_t quanti) {
-  while (quanti > 0) {
-    ssize_t n = ::write(STDOUT_FILENO, dati, quanti);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        attendi(STDOUT_FILENO, POLLOUT, nullptr);
-        continue;
-      }
-      errorediscrittura(errno);
-    }
-    if (n == 0) errorediscrittura(EIO);
-    dati += n;
-    quanti -= static_cast<std::size_t>(n);
-  }
-}
-
-} // namespace
-
-namespace sistema {
 
 void chiudi() {
   if (::close(STDOUT_FILENO) != 0 && errno != EINTR) errorediscrittura(errno);
@@ -426,18 +428,10 @@ bool modotasto() {
   impostazionitasto = chiave(salvate);
   inmodotasto = 1;
   nuoveutente = 0;
-  if (::tcsetattr(STDIN_FILENO, TCSANOW, &impostazionitasto) != 0 ||
-      ::tcgetattr(STDIN_FILENO, &impostate) != 0)
-    inmodotasto = 0;
-  // What key reads decode with, taken while no handler can change the
-  // settings: keys as the driver delivers them, and the end-of-file key.
-  if (!descrizionetradotta || !uguali(tradottecon, salvate)) {
-    tastieraterminale = tastieradi(terminale, salvate);
-    tradottecon = salvate;
-    descrizionetradotta = true;
-  }
-  if (inmodotasto && (salvate.c_lflag & ICANON) && salvate.c_cc[VEOF] != _POSIX_VDISABLE)
-    finecorrente = salvate.c_cc[VEOF];
+  if (!mettimodotasto()) inmodotasto = 0;
+  // Taken while no handler can change the settings.
+  prendichiavi(salvate);
+  if (!inmodotasto) finecorrente = -1;
   return inmodotasto != 0;
 }
 
@@ -458,10 +452,7 @@ void prendiimpostazioniutente() {
     nuoveutente = 0;
     utente = salvate;
   }
-  tastieraterminale = tastieradi(terminale, utente);
-  tradottecon = utente;
-  finecorrente =
-      (utente.c_lflag & ICANON) && utente.c_cc[VEOF] != _POSIX_VDISABLE ? utente.c_cc[VEOF] : -1;
+  prendichiavi(utente);
 }
 
 const tastiera &tastierainuso() {

@@ -410,10 +410,9 @@ class schermolinux {
     for (const t of tasti) {
       if (typeof t === 'string') {
         for (const c of t) this.tmux('send-keys', '-t', 'prova', '-l', c);
-      } else if (t.incolla !== undefined) {
-        this.tmux('send-keys', '-t', 'prova', '-l', t.incolla);
-      } else if (t.via !== undefined) {
-        this.tmux('send-keys', '-t', 'prova', '-l', t.testo);
+      } else if (t.tasto === undefined) {
+        // Text that reaches the page some other way arrives here as typed.
+        this.tmux('send-keys', '-t', 'prova', '-l', t.incolla ?? t.testo);
       } else {
         this.tmux('send-keys', '-t', 'prova', nomitmux[t.tasto]);
       }
