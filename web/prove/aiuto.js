@@ -88,7 +88,8 @@ function servi(spiata = false) {
   });
 }
 
-async function browser(opzioni = {}) {
+// Chromium's extra options, and flags for its JavaScript engine.
+async function browser(opzioni = {}, motorejs = []) {
   if (motore === 'webkit') return new (require('./webdriver.js').webkit)().avvia();
   if (motore === 'firefox') {
     return puppeteer.launch({
@@ -101,7 +102,9 @@ async function browser(opzioni = {}) {
   return puppeteer.launch({
     executablePath: chromium,
     headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--lang=it-IT'],
+    args: ['--no-sandbox', '--disable-gpu', '--lang=it-IT'].concat(
+      motorejs.length > 0 ? [`--js-flags=${motorejs.join(' ')}`] : [],
+    ),
     ...opzioni,
   });
 }
@@ -364,9 +367,9 @@ class schermopagina {
     });
   }
 
-  // DOM nodes and JS heap in use, after a garbage collection.
+  // DOM nodes and JS heap in use, after garbage collections.
   async memoria() {
-    await this.cdp.send('HeapProfiler.collectGarbage');
+    for (let i = 0; i < 3; ++i) await this.cdp.send('HeapProfiler.collectGarbage');
     const { nodes } = await this.cdp.send('Memory.getDOMCounters');
     const { usedSize } = await this.cdp.send('Runtime.getHeapUsage');
     return { nodi: nodes, heap: usedSize };

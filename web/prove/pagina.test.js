@@ -472,26 +472,31 @@ describe('lettori di schermo e tastiera', solochromium, () => {
     await pagina.chiudi();
   });
 
-  // DOM nodes and the JS heap after a garbage collection, over 50 runs: no
-  // node more after the first 10, and no object of a finished run kept.
-  // The engine still keeps about 1 KiB a run of its own (the compiled code
-  // of each run's new program glue): a run that left its screen, terminal
-  // or program behind would be tens of KiB.
+  // DOM nodes and the JS heap after garbage collections, over 50 runs: the
+  // same from run 10 on. Measured with the engine's optimising compilers
+  // off and its feedback allocated at once: otherwise, for hundreds of
+  // runs, the heap grows by the code of functions compiled for the first
+  // time as they get hot (about 1 KiB a run), which would hide a leak of a
+  // few bytes a run. An object of 16 bytes kept per run exceeds the margin.
   test('50 nuove esecuzioni non lasciano nodi né memoria', async () => {
-    const pagina = await a.nuovapagina(browser, indirizzo).apri();
-    const misure = [];
-    for (let i = 1; i <= 50; ++i) {
-      await a.stabile(() => pagina.schermo(), invitomenu);
-      await pagina.tasti(tasto('Control+d'), 'k');
-      await a.stabile(() => pagina.stato(), 'Programma terminato');
-      if (i % 10 === 0) misure.push(await pagina.memoria());
-      await pagina.tasti(invio);
+    const soloInterprete = await a.browser({}, ['--max-opt=0', '--no-lazy-feedback-allocation']);
+    try {
+      const pagina = await a.nuovapagina(soloInterprete, indirizzo).apri();
+      const misure = [];
+      for (let i = 1; i <= 50; ++i) {
+        await a.stabile(() => pagina.schermo(), invitomenu);
+        await pagina.tasti(tasto('Control+d'), 'k');
+        await a.stabile(() => pagina.stato(), 'Programma terminato');
+        if (i % 10 === 0) misure.push(await pagina.memoria());
+        await pagina.tasti(invio);
+      }
+      const [dieci, ...poi] = misure;
+      for (const m of poi) {
+        assert.ok(m.nodi <= dieci.nodi, `nodi: ${JSON.stringify(misure)}`);
+        assert.ok(m.heap - dieci.heap < 512, `heap: ${JSON.stringify(misure)}`);
+      }
+    } finally {
+      await soloInterprete.close();
     }
-    const [dieci, ...poi] = misure;
-    for (const m of poi) {
-      assert.ok(m.nodi <= dieci.nodi, `nodi: ${JSON.stringify(misure)}`);
-      assert.ok(m.heap - dieci.heap < 64 * 1024, `heap: ${JSON.stringify(misure)}`);
-    }
-    await pagina.chiudi();
   });
 });
