@@ -203,5 +203,6 @@
 
   ricomincia.addEventListener('click', avvia);
   adatta();
+  document.querySelector('main').classList.remove('preparazione');
   avvia();
 })();

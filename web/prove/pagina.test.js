@@ -240,6 +240,34 @@ describe('la pagina', () => {
     await pagina.chiudi();
   });
 
+  // The browser's own record of layout shifts: none while the page loads,
+  // none when a run ends or another starts.
+  test('nulla si sposta, al caricamento né tra un\'esecuzione e l\'altra', solochromium, async () => {
+    const pagina = await a.nuovapagina(browser, indirizzo).apri();
+    for (let i = 0; i < 2; ++i) {
+      await a.stabile(() => pagina.schermo(), invitomenu);
+      await pagina.tasti(tasto('Control+d'));
+      await finita(pagina);
+      await pagina.tasti(invio);
+    }
+    await a.stabile(() => pagina.schermo(), invitomenu);
+    await a.attendi(300);
+    const spostamenti = await pagina.p.evaluate(
+      () =>
+        new Promise((fatto) => {
+          const visti = [];
+          new PerformanceObserver((l) => {
+            for (const e of l.getEntries()) {
+              visti.push(e.sources.map((s) => (s.node ? s.node.id || s.node.className || s.node.nodeName : '?')));
+            }
+          }).observe({ type: 'layout-shift', buffered: true });
+          setTimeout(() => fatto(visti), 100);
+        }),
+    );
+    assert.deepStrictEqual(spostamenti, []);
+    await pagina.chiudi();
+  });
+
   test('ctrl_c termina il programma', async () => {
     const pagina = await a.nuovapagina(browser, indirizzo).apri();
     await a.stabile(() => pagina.schermo(), invitomenu);
