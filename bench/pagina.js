@@ -3,7 +3,9 @@
 // Measures the web page: the weight of what it loads (raw and gzip), the
 // time from navigation to the menu on the screen, from file:// and over
 // loopback, and the time from a key press to the next screen against the
-// frame interval of the same run.
+// frame interval of the same run; the JS heap and DOM nodes over 200
+// restarts, with the engine as it ships and with its optimising compilers
+// off.
 // Usage: node bench/pagina.js [build-web]   (after npm ci in web/)
 'use strict';
 
@@ -79,6 +81,22 @@ async function tasto(browser, url) {
   return { misure, quadro: mediana(quadri) };
 }
 
+// Heap and nodes after garbage collections at the runs given.
+async function riavvii(browser, url, quando) {
+  const p = a.nuovapagina(browser, url);
+  await p.apri();
+  const misure = [];
+  for (let i = 1; i <= quando[quando.length - 1]; ++i) {
+    await a.stabile(() => p.schermo(), 'Inserisci una scelta');
+    await p.tasti({ tasto: 'Control+d' }, 'k');
+    await a.stabile(() => p.stato(), 'Programma terminato');
+    if (quando.includes(i)) misure.push({ giro: i, ...(await p.memoria()) });
+    await p.tasti({ tasto: 'Enter' });
+  }
+  await p.chiudi();
+  return misure;
+}
+
 (async () => {
   const html = fs.readFileSync(path.join(cartella, 'index.html'), 'utf8');
   const caricati = ['index.html', ...[...html.matchAll(/(?:href|src)="([^":]+)"/g)].map((m) => m[1])];
@@ -105,6 +123,15 @@ async function tasto(browser, url) {
   const { misure, quadro } = await tasto(browser, http);
   console.log(`dal tasto alla schermata (${misure.length} tasti): mediana ${mediana(misure).toFixed(1)} ms, ` +
     `p90 ${percentile(misure, 0.9).toFixed(1)} ms; intervallo tra i quadri ${quadro.toFixed(1)} ms`);
+  const quando = [10, 50, 100, 200];
+  const interprete = await a.browser({}, ['--max-opt=0', '--no-lazy-feedback-allocation']);
+  console.log(`\n| dopo le esecuzioni | ${quando.join(' | ')} |\n| --- |${' --- |'.repeat(quando.length)}`);
+  for (const [nome, b] of [['heap JS', browser], ['heap JS, senza compilatori ottimizzanti', interprete]]) {
+    const m = await riavvii(b, http, quando);
+    console.log(`| ${nome} | ${m.map((x) => `${(x.heap / 1e6).toFixed(3)} MB`).join(' | ')} |`);
+    if (b === browser) console.log(`| nodi DOM | ${m.map((x) => x.nodi).join(' | ')} |`);
+  }
+  await interprete.close();
   await browser.close();
   server.close();
 })();
