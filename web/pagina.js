@@ -6,6 +6,11 @@
 // page says so and can start another.
 'use strict';
 
+// The page shows once the terminal has its size, or at the latest when it
+// has loaded, even if the terminal could not start.
+const pronta = () => document.querySelector('main').classList.remove('preparazione');
+window.addEventListener('load', pronta);
+
 (function () {
   const stato = document.getElementById('stato');
   const ricomincia = document.getElementById('ricomincia');
@@ -203,6 +208,6 @@
 
   ricomincia.addEventListener('click', avvia);
   adatta();
-  document.querySelector('main').classList.remove('preparazione');
+  pronta();
   avvia();
 })();
