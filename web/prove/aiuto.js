@@ -367,8 +367,10 @@ class schermopagina {
     });
   }
 
-  // DOM nodes and JS heap in use, after garbage collections.
+  // DOM nodes and JS heap in use, once two frames have been drawn (nothing
+  // left pending) and after garbage collections.
   async memoria() {
+    await this.p.evaluate(() => new Promise((fatto) => requestAnimationFrame(() => requestAnimationFrame(fatto))));
     for (let i = 0; i < 3; ++i) await this.cdp.send('HeapProfiler.collectGarbage');
     const { nodes } = await this.cdp.send('Memory.getDOMCounters');
     const { usedSize } = await this.cdp.send('Runtime.getHeapUsage');
