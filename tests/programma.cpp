@@ -218,6 +218,8 @@ terminale::terminale(const opzioni &come) {
         ::setenv("TERM", come.term, 1);
       else
         ::unsetenv("TERM");
+      for (const auto &[nome, valore] : come.ambiente)
+        ::setenv(nome.c_str(), valore.c_str(), 1);
       ::dup2(slave_, 0);
       ::dup2(slave_, 1);
       ::dup2(slave_, 2);

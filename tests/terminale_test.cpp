@@ -3,7 +3,9 @@
 // key press, typeahead kept, and the settings given back.
 #include "programma.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -557,6 +562,69 @@ TEST(Pulizia, SenzaTermLaSequenzaComune) {
   terminale t(come);
   ASSERT_TRUE(t.aspetta(invitomenu));
   EXPECT_EQ(t.uscita().rfind(pulisci, 0), 0U);
+}
+
+// A compiled description of xterm-256color with one byte changed: the
+// name of its first extended string points past the names' table, so the
+// library reads that name as null.
+std::string descrizioneguasta() {
+  std::string voce;
+  for (const char *cartella : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) {
+    std::ifstream f(std::string(cartella) + "/x/xterm-256color", std::ios::binary);
+    if (f) {
+      voce.assign(std::istreambuf_iterator<char>(f), {});
+      break;
+    }
+  }
+  if (voce.size() < 12) return {};
+  auto corto = [&voce](std::size_t dove) {
+    return static_cast<int>(static_cast<unsigned char>(voce[dove]) |
+                            static_cast<unsigned char>(voce[dove + 1]) << 8);
+  };
+  auto pari = [](std::size_t n) { return n + (n & 1); };
+  // The header, then names, booleans, numbers (2 or 4 bytes), strings.
+  const std::size_t numero = corto(0) == 01036 ? 4 : 2;
+  std::size_t dove = pari(12 + static_cast<std::size_t>(corto(2) + corto(4)));
+  dove = pari(dove + static_cast<std::size_t>(corto(6)) * numero +
+              static_cast<std::size_t>(corto(8)) * 2 + static_cast<std::size_t>(corto(10)));
+  if (dove + 10 > voce.size()) return {};
+  // The extended part: counts, booleans, numbers, string offsets, name offsets.
+  const auto booleani = static_cast<std::size_t>(corto(dove));
+  const auto numeri = static_cast<std::size_t>(corto(dove + 2));
+  const auto stringhe = static_cast<std::size_t>(corto(dove + 4));
+  if (stringhe == 0) return {};
+  const std::size_t nomi = pari(dove + 10 + booleani) + numeri * numero + stringhe * 2;
+  const std::size_t guasto = nomi + (booleani + numeri) * 2 + 1;
+  if (guasto >= voce.size()) return {};
+  voce[guasto] = '\x7f';
+  return voce;
+}
+
+// A damaged description never stops the program: the clear sequence comes
+// from it all the same.
+TEST(Pulizia, DescrizioneGuastaNonFermaIlProgramma) {
+  const std::string voce = descrizioneguasta();
+  ASSERT_FALSE(voce.empty()) << "manca la descrizione compilata di xterm-256color";
+  char modello[] = "/tmp/controllodati-terminfo-XXXXXX";
+  ASSERT_NE(::mkdtemp(modello), nullptr);
+  const std::string cartella = modello;
+  ::mkdir((cartella + "/x").c_str(), 0700);
+  std::ofstream(cartella + "/x/xterm-256color", std::ios::binary) << voce;
+  {
+    opzioni come;
+    come.ambiente = {{"TERMINFO", cartella}};
+    terminale t(come);
+    ASSERT_TRUE(t.aspetta(invitomenu));
+    EXPECT_EQ(t.uscita().rfind(pulisci, 0), 0U);
+    t.invia("e");
+    ASSERT_TRUE(t.aspetta("Programma terminato"));
+    t.invia("x");
+    const int fine = terminato(t);
+    EXPECT_TRUE(WIFEXITED(fine) && WEXITSTATUS(fine) == 0) << fine;
+  }
+  std::remove((cartella + "/x/xterm-256color").c_str());
+  ::rmdir((cartella + "/x").c_str());
+  ::rmdir(cartella.c_str());
 }
 
 } // namespace

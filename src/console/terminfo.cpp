@@ -41,22 +41,27 @@ descrizione caricadescrizione(const char *nome, int descrittore) {
   if (setupterm(nome, descrittore, &errore) != 0 && errore != 1) return d;
   if (cur_term == nullptr) return d;
   const TERMTYPE &tipo = cur_term->type;
+  // The extended names are walked here, never looked up by the library:
+  // a damaged entry may hold a null name, which its lookup would compare.
   const int estese = tipo.num_Strings - tipo.ext_Strings;
+  const char *cancella = nullptr;
+  const char *storico = nullptr;
   for (int i = 0; i < tipo.num_Strings; ++i) {
     const char *valore = tipo.Strings[i];
     if (!presente(valore)) continue;
     const char *etichetta =
         i < estese ? strnames[i]
                    : tipo.ext_Names[tipo.ext_Booleans + tipo.ext_Numbers + (i - estese)];
-    if (etichetta == nullptr || etichetta[0] != 'k') continue;
+    if (etichetta == nullptr) continue;
+    if (i < estese && std::strcmp(etichetta, "clear") == 0) cancella = valore;
+    if (i >= estese && std::strcmp(etichetta, "E3") == 0) storico = valore;
+    if (etichetta[0] != 'k') continue;
     std::string stringa = grezza(valore);
     if (!stringa.empty()) d.tasti.emplace_back(etichetta, std::move(stringa));
   }
-  const char *cancella = tigetstr("clear");
-  if (presente(cancella)) {
+  if (cancella != nullptr) {
     d.pulizia = grezza(cancella);
-    const char *storico = tigetstr("E3");
-    if (presente(storico)) d.pulizia += grezza(storico);
+    if (storico != nullptr) d.pulizia += grezza(storico);
   }
   d.trovata = true;
   del_curterm(cur_term);
