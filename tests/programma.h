@@ -53,7 +53,7 @@ enum class disposizione { predefinita, ignorata, bloccata };
 
 struct opzioni {
   const termios *iniziali = nullptr;
-  const char *term = "xterm-256color"; // nullptr: TERM unset
+  const char *term = "xterm-256color";                       // nullptr: TERM unset
   std::vector<std::pair<std::string, std::string>> ambiente; // set in the program
   gruppo dove = gruppo::primopiano;
   disposizione ttou = disposizione::predefinita;
