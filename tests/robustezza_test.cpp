@@ -44,11 +44,42 @@ TEST_P(IngressoNonTastiera, FiniscePulito) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ingressi, IngressoNonTastiera,
-    testing::Values(ingressostrano{"chiuso", canale::chiuso, "", ""},
-                    ingressostrano{"dev_null", canale::file, "/dev/null", ""},
-                    ingressostrano{"cartella", canale::file, "/", ""},
+    testing::Values(ingressostrano{"dev_null", canale::file, "/dev/null", ""},
                     ingressostrano{"senza_fine_riga", canale::tubo, "", "cab\nkiab"},
                     ingressostrano{"solo_tasti_sconosciuti", canale::tubo, "", "xxxxxxxxx"}),
+    pernome());
+
+struct ingressoguasto {
+  const char *nome;
+  canale da;
+  const char *file;
+  const char *messaggio;
+};
+
+void PrintTo(const ingressoguasto &c, std::ostream *os) {
+  *os << c.nome;
+}
+
+class IngressoGuasto : public testing::TestWithParam<ingressoguasto> {};
+
+// A read that fails is no end of the data: reported, status 1, and no
+// closing screen as if all had gone well.
+TEST_P(IngressoGuasto, StatoUnoEMessaggio) {
+  avvio come;
+  come.daingresso = GetParam().da;
+  come.fileingresso = GetParam().file;
+  esito e = esegui(come);
+  EXPECT_EQ(e.stato, 1);
+  EXPECT_EQ(e.errori,
+            std::string("controllodati: errore di lettura: ") + GetParam().messaggio + "\n");
+  EXPECT_NE(e.uscita.find(invitomenu), std::string::npos);
+  EXPECT_EQ(e.uscita.find(finale), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ingressi, IngressoGuasto,
+    testing::Values(ingressoguasto{"chiuso", canale::chiuso, "", "Bad file descriptor"},
+                    ingressoguasto{"cartella", canale::file, "/", "Is a directory"}),
     pernome());
 
 struct uscitaguasta {

@@ -13,6 +13,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -256,22 +257,54 @@ void attendiprimopiano() {
   }
 }
 
-// ---- output -------------------------------------------------------------------
+// ---- errors -------------------------------------------------------------------
 
-[[noreturn]] void errorediscrittura(int errore) {
-  {
-    segnalibloccati bloccati;
-    ridaiterminale();
-    inmodotasto = 0;
-  }
+// Whether the terminal on this descriptor has hung up: its other end is
+// gone (the window closed, the connection dropped).
+bool riattaccato(int descrittore) {
+  pollfd stato{descrittore, 0, 0};
+  return ::poll(&stato, 1, 0) == 1 && (stato.revents & POLLHUP);
+}
+
+// A read or write that found the terminal hung up ends the program as the
+// hang-up's SIGHUP would, whichever comes first: there is nothing left to
+// give back. Unless whoever started us ignores SIGHUP: then the caller
+// goes on as with any other end or error.
+void sedariattaccato(bool suterminale, int descrittore) {
+  if (!suterminale || !riattaccato(descrittore) || ignorato(SIGHUP)) return;
+  inmodotasto = 0;
+  rilancia(SIGHUP);
+}
+
+// Ends the program with status 1 and one message, written whole in one go
+// with the handled signals blocked, so that no signal cuts it short.
+[[noreturn]] void errore(const char *cosa, int numero) {
+  segnalibloccati bloccati;
+  ridaiterminale();
+  inmodotasto = 0;
   // The system's text in the user's language; only for messages, so
   // classification and lower-casing stay in the "C" locale.
   (void)std::setlocale(LC_MESSAGES, "");
-  sistema::scrivierrore("controllodati: errore di scrittura: ");
-  sistema::scrivierrore(std::strerror(errore));
-  sistema::scrivierrore("\n");
+  std::string messaggio = "controllodati: ";
+  messaggio += cosa;
+  messaggio += ": ";
+  messaggio += std::strerror(numero);
+  messaggio += '\n';
+  sistema::scrivierrore(messaggio);
   std::_Exit(1);
 }
+
+[[noreturn]] void errorediscrittura(int numero) {
+  sedariattaccato(terminaleuscita, STDOUT_FILENO);
+  errore("errore di scrittura", numero);
+}
+
+[[noreturn]] void erroredilettura(int numero) {
+  sedariattaccato(terminaleingresso, STDIN_FILENO);
+  errore("errore di lettura", numero);
+}
+
+// ---- output -------------------------------------------------------------------
 
 enum class attesa { pronto, scaduto, svegliato };
 
@@ -352,6 +385,7 @@ std::vector<std::string> argomenti(int argc, char **argv) {
 }
 
 void scrivierrore(std::string_view testo) {
+  segnalibloccati bloccati;
   while (!testo.empty()) {
     ssize_t n = ::write(STDERR_FILENO, testo.data(), testo.size());
     if (n < 0 && errno == EINTR) continue;
@@ -398,9 +432,11 @@ long leggi(std::size_t da, const orologio::time_point *scadenza) {
       continue;
     }
     if (n < 0 && errno == EIO && terminaleingresso && !inprimopiano()) maiinprimopiano();
-    if (n < 0) return 0; // an error ends the input
+    if (n < 0) erroredilettura(errno);
+    // A hung-up terminal reads as the end of the data: it is the hang-up.
+    sedariattaccato(terminaleingresso, STDIN_FILENO);
     // A terminal without line editing, with MIN 0, reads nothing when
-    // nothing was typed: that is no end of input, unless it hung up.
+    // nothing was typed: that is no end of input.
     termios ora{};
     if (!terminaleingresso || ::tcgetattr(STDIN_FILENO, &ora) != 0 || (ora.c_lflag & ICANON))
       return 0;
@@ -408,7 +444,7 @@ long leggi(std::size_t da, const orologio::time_point *scadenza) {
     const attesa a = attendi(STDIN_FILENO, POLLIN, scadenza, &accaduto);
     if (a == attesa::scaduto) return -1;
     if (a == attesa::svegliato) continue;
-    if ((accaduto & (POLLHUP | POLLERR | POLLNVAL)) || ++vuote > 1000) return 0;
+    if ((accaduto & (POLLERR | POLLNVAL)) || ++vuote > 1000) return 0;
   }
 }
 

@@ -60,12 +60,20 @@ int comeerrno(DWORD errore) {
   }
 }
 
-[[noreturn]] void errorediscrittura(DWORD errore) {
+// Status 1 and one message, written in one go.
+[[noreturn]] void errore(const char *cosa, DWORD numero) {
   ridaiconsole();
-  sistema::scrivierrore("controllodati: errore di scrittura: ");
-  sistema::scrivierrore(std::strerror(comeerrno(errore)));
-  sistema::scrivierrore("\n");
+  std::string messaggio = "controllodati: ";
+  messaggio += cosa;
+  messaggio += ": ";
+  messaggio += std::strerror(comeerrno(numero));
+  messaggio += '\n';
+  sistema::scrivierrore(messaggio);
   ExitProcess(1);
+}
+
+[[noreturn]] void errorediscrittura(DWORD numero) {
+  errore("errore di scrittura", numero);
 }
 
 std::wstring inutf16(const char *dati, std::size_t quanti) {
@@ -254,7 +262,13 @@ long leggi(std::size_t da, const orologio::time_point *) {
   }
   DWORD letti = 0;
   const DWORD quanti = spazio > (1U << 30) ? (1U << 30) : static_cast<DWORD>(spazio);
-  if (!ReadFile(ingressosistema, ingresso + da, quanti, &letti, nullptr)) return 0;
+  if (!ReadFile(ingressosistema, ingresso + da, quanti, &letti, nullptr)) {
+    // A pipe whose writer has gone is the end of the data; any other
+    // failure is reported.
+    const DWORD numero = GetLastError();
+    if (numero == ERROR_BROKEN_PIPE || numero == ERROR_HANDLE_EOF) return 0;
+    errore("errore di lettura", numero);
+  }
   return static_cast<long>(letti);
 }
 
