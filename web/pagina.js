@@ -27,14 +27,22 @@ window.addEventListener('load', pronta);
   });
   terminale.open(contenitore);
   const area = terminale.textarea;
+  // No description: a reader speaks a changed description of the focused
+  // field, and the screens come from the live region alone.
   area.setAttribute('aria-label', 'Tastiera del programma');
-  area.setAttribute('aria-describedby', 'annuncio');
   // On-screen keyboards: no corrections, capitals or suggestions, and an
   // Enter key.
   for (const [nome, valore] of [['autocorrect', 'off'], ['autocapitalize', 'off'],
     ['autocomplete', 'off'], ['spellcheck', 'false'], ['enterkeyhint', 'enter']]) {
     area.setAttribute(nome, valore);
   }
+
+  // The line as the field holds it for a screen reader: a control
+  // character other than Tab as the terminal echoes it, ^[ for Esc, so
+  // that an arrow key in an answer reads as ^[[A, not as a character
+  // that cannot be spoken.
+  const leggibile = (riga) =>
+    riga.replace(/[\x00-\x08\x0a-\x1f\x7f]/g, (c) => `^${String.fromCharCode(c.charCodeAt(0) ^ 0x40)}`);
 
   const codifica = new TextEncoder();
   let disciplina = null;
@@ -45,36 +53,64 @@ window.addEventListener('load', pronta);
       if (inesecuzione) disciplina.tastiera(codifica.encode(testo));
       else if (testo === '\r') avvia();
     },
-    riga: () => (inesecuzione ? disciplina.rigacorrente() : ''),
+    riga: () => (inesecuzione ? leggibile(disciplina.rigacorrente()) : ''),
     selezione: () => terminale.hasSelection(),
     mac: /Mac|iPhone|iPad/.test(navigator.platform || navigator.userAgent),
   });
   entrata.ascolta(contenitore);
 
-  // The screen's text for screen readers: the emulator's rows are hidden
-  // from them. Taken once what was written has been drawn.
+  // The screen's text for screen readers, who cannot see the emulator's
+  // rows: one paragraph for each row that is not blank, to be read line by
+  // line. Taken once what was written has been drawn.
   function copiaschermo() {
     const righe = [];
     const b = terminale.buffer.active;
-    for (let i = 0; i < terminale.rows; ++i) righe.push(b.getLine(b.viewportY + i).translateToString(true));
-    while (righe.length > 0 && righe[righe.length - 1] === '') righe.pop();
-    copia.textContent = righe.join('\n');
-  }
-
-  // Each new screen once, when the program waits for the user; a new node,
-  // so that the same screen twice is heard twice.
-  function annuncia(testo) {
-    if (testo === '') return;
-    const blocco = document.createElement('div');
-    for (const riga of testo.split('\n')) {
+    for (let i = 0; i < terminale.rows; ++i) {
+      const riga = b.getLine(b.viewportY + i).translateToString(true).trim();
+      if (riga === '') continue;
       const p = document.createElement('p');
       p.textContent = riga;
-      blocco.append(p);
+      righe.push(p);
     }
-    annuncio.replaceChildren(blocco);
-    terminale.write('', copiaschermo);
+    copia.replaceChildren(...righe);
   }
 
+  // What a reader says at the start of a run, before its first screen.
+  let dadire = '';
+
+  // Each new screen once, when the program waits for the user: one node
+  // with one text, so that it is heard whole and in order, each line a
+  // sentence of its own; a new node, so that the same screen twice is
+  // heard twice. Not before the page has loaded and been drawn twice: a
+  // browser tells readers of no change made before its accessibility tree
+  // of the page is complete, a little after the load.
+  function annuncia(testo) {
+    if (testo === '') return;
+    const frasi = testo.split('\n').map((r) => (/[.!?:]$/.test(r) ? r : `${r}.`));
+    if (dadire !== '') frasi.unshift(dadire);
+    dadire = '';
+    const blocco = document.createElement('p');
+    blocco.textContent = frasi.join(' ');
+    const mostra = () => {
+      annuncio.replaceChildren(blocco);
+      terminale.write('', copiaschermo);
+    };
+    if (pronteletture) mostra();
+    else sospeso = mostra;
+  }
+  let pronteletture = false;
+  let sospeso = null;
+  const dopo = (f) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(f)));
+  const caricata = () =>
+    dopo(() => {
+      pronteletture = true;
+      if (sospeso) sospeso();
+      sospeso = null;
+    });
+  if (document.readyState === 'complete') caricata();
+  else window.addEventListener('load', caricata, { once: true });
+
+  // The status line is heard only when a run starts or ends.
   function finito(codice) {
     inesecuzione = false;
     entrata.allinea();
@@ -82,6 +118,8 @@ window.addEventListener('load', pronta);
       codice === 130
         ? 'Programma interrotto con Ctrl-C. Premi Invio o «Ricomincia» per avviarlo di nuovo.'
         : 'Programma terminato. Premi Invio o «Ricomincia» per avviarlo di nuovo.';
+    dadire = '';
+    annuncia(stato.textContent);
     ricomincia.classList.remove('nascosto');
   }
 
@@ -104,6 +142,7 @@ window.addEventListener('load', pronta);
   function avvia() {
     ricomincia.classList.add('nascosto');
     stato.textContent = 'Programma in esecuzione.';
+    dadire = stato.textContent;
     terminale.reset();
     // Everything shown is drawn at the next frame: what follows a key is
     // parsed at once, not a task later (the emulator's rule for input).

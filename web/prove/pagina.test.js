@@ -384,14 +384,15 @@ describe('lettori di schermo e tastiera', solochromium, () => {
         new MutationObserver((cambi) => {
           for (const c of cambi) {
             if (c.target.id !== 'annuncio') continue;
-            for (const n of c.addedNodes) {
-              window.annunci.push([...n.querySelectorAll('p')].map((p) => p.textContent).join('\n'));
-            }
+            for (const n of c.addedNodes) window.annunci.push(n.textContent);
           }
         }).observe(document, { childList: true, subtree: true });
       });
     await pagina.apri();
-    const attesi = [menu];
+    // One text for each screen, each line a sentence.
+    const frasi = (testo) => testo.split('\n').map((r) => (/[.!?:]$/.test(r) ? r : `${r}.`)).join(' ');
+    const avvio = 'Programma in esecuzione. ';
+    const attesi = [avvio + frasi(menu)];
     const passi = [
       [['x'], ['Scelta non consentita !!', pausa].join('\n')],
       [['k'], menu],
@@ -404,11 +405,16 @@ describe('lettori di schermo e tastiera', solochromium, () => {
     assert.deepStrictEqual(await annunci(pagina, 1), attesi);
     for (const [tasti, detto] of passi) {
       await pagina.tasti(...tasti);
-      attesi.push(detto);
+      attesi.push(frasi(detto));
       assert.deepStrictEqual(await annunci(pagina, attesi.length), attesi, `dopo ${JSON.stringify(tasti)}`);
     }
+    // The status line only at the end, then with the menu of a new run.
     await pagina.tasti('k');
     await a.stabile(() => pagina.stato(), 'Programma terminato');
+    attesi.push('Programma terminato. Premi Invio o «Ricomincia» per avviarlo di nuovo.');
+    assert.deepStrictEqual(await annunci(pagina, attesi.length), attesi);
+    await pagina.tasti(invio);
+    attesi.push(avvio + frasi(menu));
     assert.deepStrictEqual(await annunci(pagina, attesi.length), attesi);
     assert.deepStrictEqual(await pagina.errorivisti(), []);
     await pagina.chiudi();
@@ -421,12 +427,19 @@ describe('lettori di schermo e tastiera', solochromium, () => {
     await pagina.tasti('x');
     await a.stabile(() => pagina.p.evaluate(() => document.getElementById('schermo').textContent), nonconsentita);
     assert.strictEqual(await campo(), ''); // a key is no text to keep
+    // The screen's copy: one paragraph for each row that is not blank.
+    assert.deepStrictEqual(
+      await pagina.p.evaluate(() => [...document.querySelectorAll('#schermo > *')].map((r) => `${r.tagName} ${r.textContent}`)),
+      [`P ${nonconsentita}`, 'P Premi un tasto per continuare . . .'],
+    );
     await pagina.tasti('k', 'c');
     await a.stabile(() => pagina.schermo(), 'Inserisci una parola :');
     await pagina.tasti('abè');
     assert.strictEqual(await campo(), 'abè'); // the field holds the line, as it is typed
     await pagina.tasti(tasto('Backspace'));
     assert.strictEqual(await campo(), 'ab');
+    await pagina.tasti(tasto('ArrowUp')); // a control as the echo shows it
+    assert.strictEqual(await campo(), 'ab^[[A');
     await pagina.tasti(invio);
     assert.strictEqual(await campo(), '');
     const esposto = await pagina.p.evaluate(() => ({

@@ -1,0 +1,329 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""The page with a real screen reader: Orca, speaking through
+speech-dispatcher and espeak-ng into a silent PulseAudio sink, reads the
+page in a real browser under Xvfb; the keys are real X key events from
+xdotool. What Orca says is its own log's SPEECH OUTPUT lines.
+
+    orca.py firefox|chromium FOLDER_OF_THE_PAGE
+
+Each step of the table below must make Orca say each of its texts once, in
+that order, and nothing else but the echo of the keys typed. Every process
+started here runs in a session of its own and is ended here by its group."""
+
+import json
+import os
+import pty
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+MENU = (
+    'Programma che controlla se i dati inseriti non superano la dimensione. '
+    'massima prevista in fase di dichiarazione (massimo 10 caratteri). '
+    '- I - Controllo su una stringa di numeri interi. '
+    '- C - Controllo su una stringa di caratteri. '
+    '- E - Esci. '
+    'Inserisci una scelta e premi invio :'
+)
+AVVIO = 'Programma in esecuzione. '
+PAUSA = 'Premi un tasto per continuare . . .'
+PAROLA = (
+    'Programma che controlla se nella stringa inserita ci sono. '
+    'solo caratteri alfabetici (massimo 10 caratteri). Inserisci una parola :'
+)
+
+# (what is typed, what Orca must say then, in order). A key is an xdotool
+# key name; a plain word is typed letter by letter.
+PASSI = [
+    ([], [AVVIO + MENU]),
+    (['x'], ['Scelta non consentita !! ' + PAUSA]),
+    (['k'], [MENU]),
+    (['c'], [PAROLA]),
+    (['a'], []),  # the first letter of an answer re-reads nothing
+    (['bcdefghijk', 'Return'], [
+        "Attenzione,il numero massimo di caratteri che si puo' inserire e' 10!! "
+        'Inserisci una parola :']),
+    (['a1', 'Return'], [
+        "Il carattere - 1 - non e' un carattere alfabetico!! "
+        'Sono stati inseriti - 2 - caratteri nella parola. ' + PAUSA]),
+    (['k'], [MENU]),
+    (['e'], ['Programma terminato. controllodati %s. ' % os.environ.get('VERSIONE', '1.0.0') + PAUSA]),
+    (['k'], ['Programma terminato. Premi Invio o «Ricomincia» per avviarlo di nuovo.']),
+    (['Return'], [AVVIO + MENU]),
+]
+
+# Browse mode, then the landmark of the screen's copy, then line by line:
+# each row of the menu once, and no blank row.
+RIGHE = [
+    'Programma che controlla se i dati inseriti non superano la dimensione',
+    'massima prevista in fase di dichiarazione (massimo 10 caratteri)',
+    '- I - Controllo su una stringa di numeri interi',
+    '- C - Controllo su una stringa di caratteri',
+    '- E - Esci',
+    'Inserisci una scelta e premi invio :',
+]
+NAVIGAZIONE = [
+    (['Insert+a'], ['Browse mode']),
+    (['m'], ['Schermo del terminale', RIGHE[0]]),
+] + [(['Down'], [riga]) for riga in RIGHE[1:]]
+# Firefox under Xvfb gives no text extents, so Orca's layout mode takes the
+# whole page from the landmark on as one line: there the rows must still be
+# objects of their own, each spoken once, in order, one after the other.
+NAVIGAZIONEFIREFOX = [
+    (['Insert+a'], ['Browse mode']),
+    (['m'], RIGHE),
+]
+
+# What the browser itself says while the page opens.
+APERTURA = re.compile(r'frame$|^Loading\. Please wait$|^leaving banner$|^main content$|'
+                      r'^Tastiera del programma entry$|^Focus mode$')
+
+
+def normale(testo):
+    return re.sub(r'\s+', ' ', testo).strip().rstrip('.').strip()
+
+
+def eco(testo):
+    """Orca's echo of a key: its character or its name, with a blank after
+    it; or a character of the field read back on its own."""
+    return testo.endswith(' ') and len(testo.split()) <= 2 or len(testo.strip()) <= 1
+
+
+class Registro:
+    """Orca's debug log, read through a pseudo-terminal so that Orca writes
+    it line by line, not in blocks."""
+
+    def __init__(self):
+        self.master, slave = pty.openpty()
+        self.percorso = os.ttyname(slave)
+        self.slave = slave
+        self.righe = []
+        self.ultima = time.monotonic()
+        self.blocco = threading.Lock()
+        threading.Thread(target=self._leggi, daemon=True).start()
+
+    def _leggi(self):
+        resto = b''
+        while True:
+            try:
+                dati = os.read(self.master, 65536)
+            except OSError:
+                return
+            if not dati:
+                return
+            resto += dati
+            *intere, resto = resto.split(b'\n')
+            with self.blocco:
+                self.righe.extend(r.decode('utf-8', 'replace').rstrip('\r') for r in intere)
+                self.ultima = time.monotonic()
+
+    def detti(self, da=0):
+        with self.blocco:
+            righe = self.righe[da:]
+        fuori = []
+        for r in righe:
+            m = re.search(r"SPEECH OUTPUT: '(.*)'\s*\{", r) or re.search(r"SPEECH OUTPUT: '(.*)'$", r)
+            if m:
+                fuori.append(m.group(1))
+        return fuori
+
+    def quante(self):
+        with self.blocco:
+            return len(self.righe)
+
+    def quieto(self, secondi):
+        with self.blocco:
+            return time.monotonic() - self.ultima >= secondi
+
+
+class Sessione:
+    def __init__(self, motore, pagina):
+        self.motore = motore
+        self.pagina = os.path.abspath(pagina)
+        self.cartella = tempfile.mkdtemp(prefix='controllodati-orca-')
+        self.gruppi = []
+        casa = os.path.join(self.cartella, 'casa')
+        esecuzione = os.path.join(self.cartella, 'esecuzione')
+        os.makedirs(casa)
+        os.makedirs(esecuzione, mode=0o700)
+        self.ambiente = {
+            'PATH': os.environ.get('PATH', '/usr/bin:/bin'),
+            'HOME': casa,
+            'XDG_RUNTIME_DIR': esecuzione,
+            'XDG_CONFIG_HOME': os.path.join(casa, '.config'),
+            'XDG_CACHE_HOME': os.path.join(casa, '.cache'),
+            'LANG': 'C.UTF-8',
+        }
+
+    def avvia(self, argomenti, **opzioni):
+        registro = open(os.path.join(self.cartella, os.path.basename(argomenti[0]) + '.log'), 'ab')
+        p = subprocess.Popen(argomenti, env=opzioni.pop('env', self.ambiente), stdin=subprocess.DEVNULL,
+                             stdout=opzioni.pop('stdout', registro), stderr=registro,
+                             start_new_session=True, **opzioni)
+        self.gruppi.append(p)
+        return p
+
+    def prepara(self):
+        # The display, the session bus, the accessibility bus, a sink that
+        # plays nothing, speech-dispatcher.
+        lettura, scrittura = os.pipe()
+        self.avvia(['Xvfb', '-displayfd', str(scrittura), '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+                   pass_fds=(scrittura,))
+        os.close(scrittura)
+        schermo = b''
+        while not schermo.endswith(b'\n'):
+            pezzo = os.read(lettura, 16)
+            if not pezzo:
+                raise RuntimeError('Xvfb non parte')
+            schermo += pezzo
+        os.close(lettura)
+        self.ambiente['DISPLAY'] = ':' + schermo.decode().strip()
+        bus = self.avvia(['dbus-daemon', '--session', '--nofork', '--print-address=1'], stdout=subprocess.PIPE)
+        self.ambiente['DBUS_SESSION_BUS_ADDRESS'] = bus.stdout.readline().decode().strip()
+        self.avvia(['/usr/libexec/at-spi-bus-launcher', '--launch-immediately'])
+        self.avvia(['pulseaudio', '-n', '--daemonize=no', '--exit-idle-time=-1', '--use-pid-file=no',
+                    '-L', 'module-null-sink', '-L', 'module-native-protocol-unix'])
+        presa = os.path.join(self.ambiente['XDG_RUNTIME_DIR'], 'speech-dispatcher', 'speechd.sock')
+        os.makedirs(os.path.dirname(presa), mode=0o700)
+        self.avvia(['speech-dispatcher', '-s', '-t', '0', '-c', 'unix_socket', '-S', presa])
+        self.attendi(lambda: os.path.exists(os.path.join(self.ambiente['XDG_RUNTIME_DIR'], 'pulse', 'native'))
+                     and os.path.exists(presa), 20, 'PulseAudio e speech-dispatcher')
+        # Orca, without braille, with settings of its own.
+        self.registro = Registro()
+        preferenze = os.path.join(self.cartella, 'orca')
+        os.makedirs(preferenze)
+        self.orca = self.avvia(['orca', '-d', 'braille', '-u', preferenze, '--debug-file=' + self.registro.percorso],
+                               pass_fds=(self.registro.slave,))
+        self.attendi(lambda: 'Screen reader on.' in self.registro.detti(), 60, 'Orca')
+
+    def browser(self):
+        indirizzo = 'file://' + os.path.join(self.pagina, 'index.html')
+        profilo = os.path.join(self.cartella, 'profilo')
+        os.makedirs(profilo)
+        ambiente = dict(self.ambiente)
+        if self.motore == 'firefox':
+            with open(os.path.join(profilo, 'user.js'), 'w') as f:
+                for nome, valore in [
+                    ('browser.shell.checkDefaultBrowser', False),
+                    ('browser.startup.homepage_override.mstone', 'ignore'),
+                    ('datareporting.policy.dataSubmissionEnabled', False),
+                    ('datareporting.healthreport.uploadEnabled', False),
+                    ('toolkit.telemetry.reportingpolicy.firstRun', False),
+                    ('browser.aboutwelcome.enabled', False),
+                    ('app.update.disabledForTesting', True),
+                    ('intl.accept_languages', 'it-IT'),
+                ]:
+                    f.write('user_pref(%s, %s);\n' % (json.dumps(nome), json.dumps(valore)))
+            ambiente['GNOME_ACCESSIBILITY'] = '1'
+            ambiente.pop('MOZ_HEADLESS', None)
+            firefox = os.environ.get('FIREFOX') or 'firefox-esr'
+            self.avvia([firefox, '--no-remote', '--profile', profilo, indirizzo], env=ambiente)
+        else:
+            ambiente['ACCESSIBILITY_ENABLED'] = '1'
+            chromium = os.environ.get('CHROMIUM') or 'chromium'
+            self.avvia([chromium, '--no-sandbox', '--disable-gpu', '--force-renderer-accessibility',
+                        '--user-data-dir=' + profilo, '--no-first-run', '--no-default-browser-check',
+                        '--password-store=basic', '--lang=it-IT', '--window-position=0,0',
+                        '--window-size=1280,1024', indirizzo], env=ambiente)
+
+    def tasti(self, tasti):
+        # The pointer over the window: without a window manager the keyboard
+        # goes where the pointer is.
+        self.xdotool('mousemove', '640', '600')
+        for t in tasti:
+            if re.fullmatch(r'[a-z0-9]{2,}', t):
+                self.xdotool('type', '--delay', '150', t)
+            else:
+                self.xdotool('key', t)
+            time.sleep(0.15)
+
+    def xdotool(self, *argomenti):
+        subprocess.run(['xdotool'] + list(argomenti), env=self.ambiente, check=True, timeout=30)
+
+    @staticmethod
+    def attendi(condizione, secondi, cosa):
+        fine = time.monotonic() + secondi
+        while not condizione():
+            if time.monotonic() > fine:
+                raise RuntimeError('non arriva: ' + cosa)
+            time.sleep(0.1)
+
+    def passo(self, tasti, attesi, filtro=None):
+        """What Orca says after the keys, once it has been quiet for 1.5 s
+        after the last text expected (or 20 s have passed)."""
+        da = self.registro.quante()
+        self.tasti(tasti)
+        fine = time.monotonic() + 20
+        while time.monotonic() < fine:
+            detti = [normale(d) for d in self.registro.detti(da) if not eco(d)]
+            if filtro:
+                detti = [d for d in detti if not filtro.search(d)]
+            if len(detti) >= len(attesi) and self.registro.quieto(1.5):
+                break
+            time.sleep(0.1)
+        detti = [normale(d) for d in self.registro.detti(da) if not eco(d)]
+        if filtro:
+            detti = [d for d in detti if not filtro.search(d)]
+        return detti
+
+    def chiudi(self):
+        for p in reversed(self.gruppi):
+            try:
+                os.killpg(p.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            p.wait()
+        if os.environ.get('CONSERVA'):
+            print('cartella della prova: ' + self.cartella)
+            with open(os.path.join(self.cartella, 'orca-debug.log'), 'w') as f:
+                f.write('\n'.join(self.registro.righe))
+        else:
+            shutil.rmtree(self.cartella, ignore_errors=True)
+
+
+def main():
+    motore, pagina = sys.argv[1], sys.argv[2]
+    s = Sessione(motore, pagina)
+    sbagli = []
+    try:
+        s.prepara()
+        da = s.registro.quante()
+        s.browser()
+        s.attendi(lambda: any(MENU[:40] in d for d in s.registro.detti(da)), 60, 'il menu detto da Orca')
+        passi = [(t, a, APERTURA if i == 0 else None) for i, (t, a) in enumerate(PASSI)]
+        contenute = motore == 'firefox'
+        passi += [(t, a, None) for t, a in (NAVIGAZIONEFIREFOX if contenute else NAVIGAZIONE)]
+        for i, (tasti, attesi, filtro) in enumerate(passi):
+            if i == 0:
+                s.attendi(lambda: s.registro.quieto(1.5), 30, 'silenzio dopo il caricamento')
+                detti = [normale(d) for d in s.registro.detti(da) if not eco(d) and not APERTURA.search(normale(d))]
+            else:
+                detti = s.passo(tasti, attesi, filtro)
+            attesi = [normale(a) for a in attesi]
+            giusto = detti == attesi
+            if contenute and tasti == ['m']:
+                # The rows one after the other, each once, somewhere in the line.
+                giusto = any(detti[k:k + len(attesi)] == attesi for k in range(len(detti))) and all(
+                    detti.count(a) == 1 for a in attesi)
+            esito = 'ok' if giusto else 'SBAGLIATO'
+            print('%-9s %s' % (esito, ' '.join(tasti) or '(caricamento)'))
+            for d in detti:
+                print('          detto: %s' % d)
+            if not giusto:
+                for a in attesi:
+                    print('          atteso: %s' % a)
+                sbagli.append(' '.join(tasti))
+    finally:
+        s.chiudi()
+    print('Orca, %s: %d passi su %d come attesi' % (motore, len(passi) - len(sbagli), len(passi)))
+    sys.exit(1 if sbagli else 0)
+
+
+if __name__ == '__main__':
+    main()
