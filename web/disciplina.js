@@ -20,9 +20,20 @@
   const BS = 0x08;
   const ESC = 0x1b;
 
+  // A Linux terminal's input buffer: a line holds at most one byte less.
+  const CAPIENZA = 4096;
+  // The program's text kept for the next announcement: a screen's worth.
+  const TESTOMASSIMO = 1 << 14;
+
   const controllo = (b) => b < 0x20 || b === 0x7f;
-  // Columns of a typed character's echo: ^X for a control.
-  const larghezza = (b) => (controllo(b) && b !== TAB ? 2 : 1);
+  // C1 controls, U+0080 to U+009F (c2 80 to c2 9f in UTF-8): some terminals
+  // obey them, so they are echoed as their bytes, \xc2\x85, as the
+  // program shows them.
+  const c1 = (c) => c.length === 2 && c[0] === 0xc2 && c[1] < 0xa0;
+  const esadecimale = (b) => `\\x${b.toString(16).padStart(2, '0')}`;
+  const formac1 = (c) => Array.from(esadecimale(c[0]) + esadecimale(c[1]), (x) => x.charCodeAt(0));
+  // Columns of a typed character's echo: ^X for a control, 8 for a C1.
+  const larghezza = (c) => (controllo(c[0]) && c[0] !== TAB ? 2 : c1(c) ? 8 : 1);
 
   class Disciplina {
     // schermo(Uint8Array): what goes to the terminal emulator.
@@ -38,8 +49,19 @@
       this.colonna = 0;
       this.inizio = 0; // the column where the line's first character went
       this.fuga = 0; // 0, 1 after ESC, 2 inside ESC [
-      this.scritto = []; // the program's output since the last announcement
+      this.scritto = []; // the program's output since the last announcement, in blocks
+      this.lunghezzascritto = 0;
       this.inattesa = null; // called when the program waits for the keyboard
+      // What the keyboard sent that the terminal has not taken yet, as a
+      // terminal emulator keeps what the terminal's full buffer refuses.
+      this.coda = [];
+      this.incoda = 0;
+      this.pendenti = 0; // bytes in pronti
+      this.eccoeco = null; // the echo being gathered, sent in one write
+      // How the program's reads give the page its turn: at least every few
+      // milliseconds, a read that has its bytes waits for a task of its own.
+      this.cedi = (f) => setTimeout(f, 0);
+      this.riposo = Date.now();
     }
 
     // ---- what goes to the screen ------------------------------------------
@@ -70,12 +92,19 @@
         fuori.push(b);
       }
       for (const b of fuori) this.segui(b);
-      if (fuori.length > 0) this.schermo(Uint8Array.from(fuori));
+      if (fuori.length === 0) return;
+      if (this.eccoeco !== null) this.eccoeco.push(...fuori);
+      else this.schermo(Uint8Array.from(fuori));
     }
 
-    // The program's output.
+    // The program's output. Only its last part is kept for the next
+    // announcement, which starts at the last clear anyway.
     uscita(byte) {
-      for (const b of byte) this.scritto.push(b);
+      this.scritto.push(Uint8Array.from(byte));
+      this.lunghezzascritto += byte.length;
+      while (this.lunghezzascritto - this.scritto[0].length >= TESTOMASSIMO) {
+        this.lunghezzascritto -= this.scritto.shift().length;
+      }
       this.mostra(byte);
     }
 
@@ -83,8 +112,15 @@
     // hear it: from the last clear on, without escape sequences or blank
     // lines. '' when it wrote nothing.
     annuncio() {
-      let testo = new TextDecoder().decode(Uint8Array.from(this.scritto));
+      const tutto = new Uint8Array(this.lunghezzascritto);
+      let dove = 0;
+      for (const blocco of this.scritto) {
+        tutto.set(blocco, dove);
+        dove += blocco.length;
+      }
+      let testo = new TextDecoder().decode(tutto);
       this.scritto = [];
+      this.lunghezzascritto = 0;
       const pulito = testo.lastIndexOf('\x1b[2J');
       if (pulito >= 0) testo = testo.slice(pulito);
       return testo
@@ -107,25 +143,89 @@
       if (attivo && !this.tasto && this.riga.length > 0) this.consegna(this.riga.flat());
       this.riga = [];
       this.tasto = attivo;
+      this.lavora();
     }
 
+    // What the keyboard sends. The terminal takes what its buffer has room
+    // for; the rest waits, in order, until the program reads. Ctrl-C and
+    // Ctrl-\ act at once, whatever waits before them.
     tastiera(byte) {
-      for (let b of byte) {
-        if (b === CR) b = LF;
-        if (b === INTR || b === QUIT) {
-          if (!this.tasto) this.mostra([0x5e, b ^ 0x40]);
-          this.riga = [];
-          this.pronti = [];
-          this.interrotto = true;
-          this.sveglia();
-          return;
+      const b = Uint8Array.from(byte);
+      if (this.incoda > 0 && (b.includes(INTR) || b.includes(QUIT))) {
+        this.coda = [];
+        this.incoda = 0;
+      }
+      if (b.length === 0) return;
+      this.coda.push(b);
+      this.incoda += b.length;
+      this.lavora();
+    }
+
+    // Takes bytes from the queue while the buffer has room, echoing them in
+    // one write. In line mode a line full to 4095 bytes drops the rest of
+    // what is typed on it, as Linux does, until a line end.
+    lavora() {
+      if (this.incoda === 0 || this.interrotto) return;
+      this.eccoeco = [];
+      try {
+        while (this.incoda > 0 && !this.interrotto) {
+          const blocco = this.coda[0];
+          let i = 0;
+          for (; i < blocco.length && !this.interrotto; ++i) {
+            let c = blocco[i];
+            if (c === CR) c = LF;
+            if (!this.prendibile(c)) break;
+            this.ricevi(c);
+          }
+          this.incoda -= i;
+          if (i === blocco.length) this.coda.shift();
+          else {
+            this.coda[0] = blocco.subarray(i);
+            if (!this.interrotto) break;
+          }
         }
-        if (this.tasto) this.consegna([b]);
-        else this.modifica(b);
+        if (this.interrotto) {
+          this.coda = [];
+          this.incoda = 0;
+        }
+      } finally {
+        const eco = this.eccoeco;
+        this.eccoeco = null;
+        if (eco.length > 0) this.schermo(Uint8Array.from(eco));
       }
     }
 
+    // Whether the buffer takes the byte now.
+    prendibile(b) {
+      if (b === INTR || b === QUIT) return true;
+      if (this.tasto) return this.pendenti < CAPIENZA;
+      // A full buffer holding whole lines waits for the program to read.
+      return this.pendenti === 0 || this.pendenti + this.rigabyte() < CAPIENZA - 1;
+    }
+
+    rigabyte() {
+      let n = 0;
+      for (const c of this.riga) n += c.length;
+      return n;
+    }
+
+    ricevi(b) {
+      if (b === INTR || b === QUIT) {
+        if (!this.tasto) this.mostra([0x5e, b ^ 0x40]);
+        this.riga = [];
+        this.pronti = [];
+        this.pendenti = 0;
+        this.interrotto = true;
+        this.sveglia();
+        return;
+      }
+      if (this.tasto) this.consegna([b]);
+      else this.modifica(b);
+    }
+
     modifica(b) {
+      // Past 4095 bytes only what ends or edits the line is taken.
+      if (![LF, EOF, ERASE, KILL, REPRINT].includes(b) && this.pendenti + this.rigabyte() >= CAPIENZA - 1) return;
       if (b === LF) {
         this.mostra([LF]);
         this.consegna(this.riga.flat().concat([LF]));
@@ -141,8 +241,10 @@
         this.mostra([0x5e, REPRINT ^ 0x40, LF]);
         for (const c of this.riga) this.eco(c);
       } else if (b >= 0x80 && b < 0xc0 && this.riga.length > 0) {
-        this.riga[this.riga.length - 1].push(b); // one character, for Backspace
-        this.mostra([b]);
+        const ultimo = this.riga[this.riga.length - 1];
+        ultimo.push(b); // one character, for Backspace
+        if (ultimo.length === 2 && ultimo[0] === 0xc2) this.eco(ultimo);
+        else this.mostra([b]);
       } else {
         if (this.riga.length === 0) this.inizio = this.colonna;
         this.riga.push([b]);
@@ -152,7 +254,9 @@
 
     eco(carattere) {
       const b = carattere[0];
-      this.mostra(controllo(b) && b !== TAB ? [0x5e, b ^ 0x40] : carattere);
+      if (controllo(b) && b !== TAB) this.mostra([0x5e, b ^ 0x40]);
+      else if (c1(carattere)) this.mostra(formac1(carattere));
+      else if (!(carattere.length === 1 && b === 0xc2)) this.mostra(carattere); // c2: C1 or not, at its next byte
     }
 
     // Erases the last character on the screen too: a control shown as ^X
@@ -161,14 +265,14 @@
     cancella() {
       const ultimo = this.riga.pop();
       if (ultimo[0] !== TAB) {
-        for (let i = 0; i < larghezza(ultimo[0]); ++i) this.mostra([BS, 0x20, BS]);
+        for (let i = 0; i < larghezza(ultimo); ++i) this.mostra([BS, 0x20, BS]);
         return;
       }
       let colonne = 0;
       let dopotab = false;
       for (let i = this.riga.length - 1; i >= 0 && !dopotab; --i) {
         if (this.riga[i][0] === TAB) dopotab = true;
-        else colonne += larghezza(this.riga[i][0]);
+        else colonne += larghezza(this.riga[i]);
       }
       if (!dopotab) colonne += this.inizio;
       const indietro = Math.min(8 - (colonne & 7), this.colonna);
@@ -177,6 +281,7 @@
 
     consegna(byte) {
       this.pronti.push(byte);
+      if (byte !== null) this.pendenti += byte.length;
       this.sveglia();
     }
 
@@ -197,6 +302,7 @@
         if (n === primo.length) this.pronti.shift();
         else this.pronti[0] = primo.slice(n);
       }
+      this.pendenti -= presi.length;
       return Uint8Array.from(presi);
     }
 
@@ -213,8 +319,19 @@
     // is the program waiting for the user: inattesa hears of it.
     leggi(quanti, millisecondi) {
       if (this.interrotto) return Promise.resolve('interrotto');
-      if (this.pronti.length > 0) return Promise.resolve(this.prendi(quanti));
+      if (this.pronti.length > 0) {
+        const presi = this.prendi(quanti);
+        this.lavora(); // the room freed takes what waits
+        if (Date.now() - this.riposo < 8) return Promise.resolve(presi);
+        return new Promise((fatto) =>
+          this.cedi(() => {
+            this.riposo = Date.now();
+            fatto(this.interrotto ? 'interrotto' : presi);
+          }),
+        );
+      }
       if (millisecondi === 0) return Promise.resolve(null);
+      this.riposo = Date.now();
       if (millisecondi < 0 && this.inattesa) this.inattesa();
       return new Promise((fatto) => {
         const risolvi = (valore) => fatto(valore);

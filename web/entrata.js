@@ -5,6 +5,9 @@
 // whatever source (keys, on-screen keyboards, dictation, IME, dead keys),
 // is whatever the field gained since we last set it; a paste is the
 // clipboard's text. Each path ends in invia once, so nothing arrives twice.
+// The field holds the line again whenever it gets the focus back (the
+// emulator empties it on blur); after a dead key the text decides, not the
+// next keydown; in key mode a character being composed is a key at once.
 'use strict';
 
 (function (radice) {
@@ -75,15 +78,19 @@
     // area: the input field. invia(testo): the keys' text. riga(): the line
     // being edited, as the field should hold it. selezione(): whether the
     // terminal has text selected.
-    constructor(area, { invia, riga, selezione, mac = false }) {
+    // modotasto(): whether the program takes single keys now.
+    constructor(area, { invia, riga, selezione, modotasto = () => false, mac = false }) {
       this.area = area;
       this.invia = invia;
       this.riga = riga;
       this.selezione = selezione;
+      this.modotasto = modotasto;
       this.mac = mac;
       this.componendo = false;
       this.atteso = area.value;
       this.datasto = null; // what the last keydown sent
+      this.morto = false; // a dead key was pressed: the text that follows decides
+      this.consumato = null; // a composition taken as a key, whose commit is not sent again
     }
 
     // Listens before the terminal emulator's own handlers, which never see
@@ -105,15 +112,22 @@
       });
       su('compositionstart', () => {
         this.componendo = true;
+        this.consumato = null;
       });
       su('compositionupdate', () => {});
       su('compositionend', () => {
         this.componendo = false;
-        this.raccogli();
+        if (this.consumato !== null) this.allinea(true);
+        else this.raccogli();
       });
       su('beforeinput', () => {});
       su('input', (e) => {
-        if (!this.componendo && !e.isComposing) this.raccogli();
+        if (this.componendo || e.isComposing) this.componi();
+        else this.raccogli();
+      });
+      // Not stopped: the emulator's own focus handling still runs, first.
+      contenitore.addEventListener('focusin', () => {
+        if (!this.componendo) this.allinea(true);
       });
       su('paste', (e) => {
         e.preventDefault();
@@ -132,13 +146,39 @@
 
     tasto(e) {
       this.datasto = null;
+      if (e.keyCode !== 229 && e.key !== 'Process' && e.key !== 'Unidentified') this.consumato = null;
       if (this.componendo) return;
       if (this.area.value !== this.atteso) this.allinea(true);
+      if (e.key === 'Dead') {
+        this.morto = true;
+        return;
+      }
+      // After a dead key a character's keydown may name the plain letter
+      // while the field gets the accented one: the field's text is sent.
+      if (this.morto && uncarattere(e.key) && !e.ctrlKey && !e.metaKey) return;
+      this.morto = false;
       const s = sequenza(e, { mac: this.mac, selezione: this.selezione() });
       if (s === null) return;
       e.preventDefault();
       this.datasto = s;
       this.manda(s);
+    }
+
+    // Text being composed: in line mode it waits for its commit; in key
+    // mode (not after a dead key, whose accent waits for its letter) it is
+    // a key at once, and the composition is ended so that nothing of it
+    // reaches the next screen.
+    componi() {
+      if (this.morto || this.consumato !== null || !this.modotasto()) return;
+      const { inserisci } = differenza(this.atteso, this.area.value);
+      if (inserisci === '') return;
+      this.consumato = inserisci;
+      this.componendo = false;
+      this.manda(testoditastiera(inserisci));
+      // Leaving the field and coming back ends a composition everywhere.
+      this.area.blur();
+      this.area.focus();
+      this.allinea(true);
     }
 
     // What the field gained or lost since we set it, as keys. A browser
@@ -148,7 +188,11 @@
       const ora = this.area.value;
       if (ora === this.atteso) return;
       const { cancella, inserisci } = differenza(this.atteso, ora);
-      const giamandato = cancella === 0 && inserisci === this.datasto;
+      this.morto = false;
+      // A composition already taken as a key, committed after all.
+      const consumato = this.consumato;
+      this.consumato = null;
+      const giamandato = cancella === 0 && (inserisci === this.datasto || inserisci === consumato);
       this.datasto = null;
       this.atteso = ora;
       if (giamandato) this.allinea();

@@ -40,9 +40,11 @@ window.addEventListener('load', pronta);
   // The line as the field holds it for a screen reader: a control
   // character other than Tab as the terminal echoes it, ^[ for Esc, so
   // that an arrow key in an answer reads as ^[[A, not as a character
-  // that cannot be spoken.
+  // that cannot be spoken; a C1 control as its bytes, \xc2\x85.
   const leggibile = (riga) =>
-    riga.replace(/[\x00-\x08\x0a-\x1f\x7f]/g, (c) => `^${String.fromCharCode(c.charCodeAt(0) ^ 0x40)}`);
+    riga
+      .replace(/[\x00-\x08\x0a-\x1f\x7f]/g, (c) => `^${String.fromCharCode(c.charCodeAt(0) ^ 0x40)}`)
+      .replace(/[\x80-\x9f]/g, (c) => `\\xc2\\x${c.charCodeAt(0).toString(16)}`);
 
   const codifica = new TextEncoder();
   let disciplina = null;
@@ -55,6 +57,7 @@ window.addEventListener('load', pronta);
     },
     riga: () => (inesecuzione ? leggibile(disciplina.rigacorrente()) : ''),
     selezione: () => terminale.hasSelection(),
+    modotasto: () => inesecuzione && disciplina.tasto,
     mac: /Mac|iPhone|iPad/.test(navigator.platform || navigator.userAgent),
   });
   entrata.ascolta(contenitore);
@@ -123,6 +126,28 @@ window.addEventListener('load', pronta);
     ricomincia.classList.remove('nascosto');
   }
 
+  // A program working through a large paste gives the page its turn: a
+  // task of its own at least every few milliseconds, and no read while the
+  // terminal still has a megabyte to draw.
+  const canale = new MessageChannel();
+  const turni = [];
+  canale.port1.onmessage = () => turni.shift()();
+  const cedi = (f) => {
+    turni.push(f);
+    canale.port2.postMessage(0);
+  };
+  let inscrittura = 0;
+  let indisegno = [];
+  const scritto = (n) => () => {
+    inscrittura -= n;
+    if (inscrittura > 1 << 19) return;
+    const pronti = indisegno;
+    indisegno = [];
+    for (const f of pronti) f();
+  };
+  const scrittura = () =>
+    inscrittura <= 1 << 20 ? Promise.resolve() : new Promise((fatto) => indisegno.push(fatto));
+
   // The program's WebAssembly, compiled once: each run only instantiates it.
   let compilato = null;
   function istanzia(importazioni, ricevi) {
@@ -148,17 +173,19 @@ window.addEventListener('load', pronta);
     // parsed at once, not a task later (the emulator's rule for input).
     disciplina = new Disciplina((byte) => {
       terminale.input('', true);
-      terminale.write(byte);
+      inscrittura += byte.length;
+      terminale.write(byte, scritto(byte.length));
     });
     inesecuzione = true;
     const corrente = disciplina;
     corrente.inattesa = () => annuncia(corrente.annuncio());
+    corrente.cedi = cedi;
     avviacontrollodati({
       noInitialRun: true,
       instantiateWasm: istanzia,
       pagina: {
         scrivi: (byte) => corrente.uscita(byte),
-        leggi: (quanti, millisecondi) => corrente.leggi(quanti, millisecondi),
+        leggi: (quanti, millisecondi) => scrittura().then(() => corrente.leggi(quanti, millisecondi)),
         modotasto: (attivo) => {
           corrente.modotasto(attivo);
           entrata.allinea();

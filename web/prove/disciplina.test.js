@@ -48,6 +48,10 @@ const casi = [
   ['modo_tasto_cr_diventa_lf', true, '\r', ['\n'], ''],
   ['modo_tasto_backspace_crudo', true, '\x7f\x15\x04', ['\x7f\x15\x04'], ''],
   ['modo_tasto_ctrl_c_interrompe', true, 'x\x03', ['interrotto'], ''],
+  // C1 controls could act on the screen: echoed as their bytes.
+  ['c1_mostrato_come_byte', false, 'a\u0085b\u009b2J\r', ['a\u0085b\u009b2J\n'], 'a\\xc2\\x85b\\xc2\\x9b2J\r\n'],
+  ['backspace_su_un_c1', false, 'a\u0085\x7f\r', ['a\n'], `a\\xc2\\x85${'\b \b'.repeat(8)}\r\n`],
+  ['a_con_accento_non_e_c1', false, '\u00e0\r', ['\u00e0\n'], '\u00e0\r\n'],
 ];
 
 for (const [nome, tasto, scritto, attese, schermo] of casi) {
@@ -150,4 +154,24 @@ test('riga_corrente_come_testo', () => {
   assert.strictEqual(t.d.rigacorrente(), 'caffè');
   t.d.tastiera(byte('\x7f\r'));
   assert.strictEqual(t.d.rigacorrente(), '');
+});
+
+// A Linux line holds 4095 bytes: the rest of what is typed on it is
+// dropped, and the line end still ends it.
+test('riga_piena_a_4095_byte', async () => {
+  const t = nuova();
+  t.d.tastiera(byte(`${'x'.repeat(5000)}\r`));
+  assert.deepStrictEqual(await letture(t.d), [`${'x'.repeat(4095)}\n`]);
+});
+
+// In key mode what the buffer cannot take waits, in order, and is read in
+// the end; Ctrl-C acts at once, before what waits.
+test('modo_tasto_il_resto_aspetta_ctrl_c_subito', async () => {
+  const t = nuova();
+  t.d.modotasto(true);
+  t.d.tastiera(byte('ab'.repeat(5000)));
+  assert.strictEqual((await letture(t.d)).join(''), 'ab'.repeat(5000));
+  t.d.tastiera(byte('y'.repeat(100000)));
+  t.d.tastiera(byte('\x03'));
+  assert.deepStrictEqual(await letture(t.d), ['interrotto']);
 });

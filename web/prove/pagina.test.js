@@ -314,6 +314,84 @@ describe('la pagina', () => {
   });
 });
 
+// Devices as pupils use them, as DOM events any engine can be given: the
+// focus moving away and back, a keyboard that composes every letter, a
+// dead key whose next keydown names the plain letter while the field gets
+// the accented one, C1 controls in the text. Each op acts on the
+// terminal's field: [evento, ...] with the browser's default action (the
+// text the field gains) done by hand.
+function eventi(ops) {
+  const area = document.querySelector('.xterm-helper-textarea');
+  for (const [tipo, a, b] of ops) {
+    if (tipo === 'tasto') {
+      area.dispatchEvent(new KeyboardEvent('keydown', { key: a, code: b, bubbles: true, cancelable: true }));
+    } else if (tipo === 'testo') {
+      area.value += a; // the field gains it where the caret is, at the end
+      area.dispatchEvent(new InputEvent('input', { inputType: 'insertText', data: a, bubbles: true }));
+    } else if (tipo === 'componi') {
+      area.dispatchEvent(new CompositionEvent('compositionstart', { data: '', bubbles: true }));
+      area.value += a;
+      area.dispatchEvent(new InputEvent('input', { inputType: 'insertCompositionText', data: a, isComposing: true, bubbles: true }));
+    } else if (tipo === 'finecomposizione') {
+      area.dispatchEvent(new CompositionEvent('compositionend', { data: a, bubbles: true }));
+    } else if (tipo === 'via') {
+      area.blur();
+    } else if (tipo === 'torna') {
+      area.focus();
+    }
+  }
+  return area.value;
+}
+
+describe('la tastiera dei dispositivi veri', () => {
+  const parola = 'Inserisci una parola :';
+  const righe = [
+    // nome, passi: [tasti prima, eventi, testo atteso sullo schermo]
+    ['fuoco_perso_e_ripreso_poi_testo_senza_tasti', [
+      [['c', 'abc'], [['via'], ['torna'], ['testo', 'é']], `${parola} abcé`],
+      [[invio], [], '- 5 -'],
+    ]],
+    ['composizione_al_menu_agisce_subito', [
+      [[], [['componi', 'c']], parola],
+      // the keyboard commits the letter after all: not sent again
+      [[], [['finecomposizione', 'c'], ['testo', 'c']], parola],
+      [['ab', invio], [], '- 2 -'],
+    ]],
+    ['composizione_alla_pausa_agisce_subito', [
+      [['x'], [], invitopausa],
+      [[], [['componi', 'k']], invitomenu],
+    ]],
+    ['morto_poi_lettera_semplice_al_menu', [
+      [[], [['tasto', 'Dead', 'BracketLeft'], ['tasto', 'e', 'KeyE'], ['testo', 'é']], nonconsentita],
+    ]],
+    ['morto_poi_spazio_e_morto_poi_s', [
+      [['c'], [['tasto', 'Dead', 'BracketLeft'], ['tasto', ' ', 'Space'], ['testo', '´']], `${parola} ´`],
+      [[], [['tasto', 'Dead', 'BracketLeft'], ['tasto', 's', 'KeyS'], ['testo', '´s']], `${parola} ´´s`],
+      [[invio], [], '- 5 -'],
+    ]],
+    ['c1_nella_risposta_mostrati_come_byte', [
+      [['c'], [['testo', 'a\u009b2Jb']], `${parola} a\\xc2\\x9b2Jb`],
+      [[invio], [], '- 6 -'],
+      [['k', 'c'], [['testo', '\u009d0;x']], `${parola} \\xc2\\x9d0;x`],
+      [[invio], [], '- 5 -'],
+    ]],
+  ];
+  for (const [nome, passi] of righe) {
+    test(nome, async () => {
+      const pagina = await a.nuovapagina(browser, indirizzo).apri();
+      await a.stabile(() => pagina.schermo(), invitomenu);
+      for (const [prima, ops, atteso] of passi) {
+        await pagina.tasti(...prima);
+        await pagina.valuta(eventi, ops);
+        await a.stabile(() => pagina.schermo(), atteso);
+      }
+      assert.doesNotMatch(await pagina.schermo(), /Programma terminato/);
+      assert.deepStrictEqual(await pagina.errorivisti(), []);
+      await pagina.chiudi();
+    });
+  }
+});
+
 // In every engine: no scrollbar over the last columns, no sideways
 // scrolling at any size; and a picture of the menu and of a report at
 // each size, for a person to look at (in SCHERMATE, when it is set).
