@@ -22,6 +22,9 @@
 
   // A Linux terminal's input buffer: a line holds at most one byte less.
   const CAPIENZA = 4096;
+  // Typed or pasted text is encoded this many characters at a time.
+  const FETTA = 1 << 14;
+  const codifica = new TextEncoder();
   // The program's text kept for the next announcement: a screen's worth.
   const TESTOMASSIMO = 1 << 14;
 
@@ -56,6 +59,7 @@
       // terminal emulator keeps what the terminal's full buffer refuses.
       this.coda = [];
       this.incoda = 0;
+      this.rifornimento = false; // a task will take more from the queue
       this.pendenti = 0; // bytes in pronti
       this.eccoeco = null; // the echo being gathered, sent in one write
       // How the program's reads give the page its turn: at least every few
@@ -149,15 +153,25 @@
     // What the keyboard sends. The terminal takes what its buffer has room
     // for; the rest waits, in order, until the program reads. Ctrl-C and
     // Ctrl-\ act at once, whatever waits before them.
-    tastiera(byte) {
-      const b = Uint8Array.from(byte);
-      if (this.incoda > 0 && (b.includes(INTR) || b.includes(QUIT))) {
+    // Text is kept as text, in slices encoded only when they are taken: a
+    // large paste costs little until the program gets to it.
+    tastiera(dati) {
+      const testo = typeof dati === 'string';
+      const b = testo ? dati : Uint8Array.from(dati);
+      const subito = testo ? /[\x03\x1c]/.test(b) : b.includes(INTR) || b.includes(QUIT);
+      if (this.incoda > 0 && subito) {
         this.coda = [];
         this.incoda = 0;
       }
       if (b.length === 0) return;
-      this.coda.push(b);
-      this.incoda += b.length;
+      if (!testo) this.coda.push(b);
+      for (let i = 0; testo && i < b.length; ) {
+        let fine = Math.min(b.length, i + FETTA);
+        if (fine < b.length && /[\ud800-\udbff]/.test(b[fine - 1])) --fine; // not between a surrogate pair
+        this.coda.push(b.slice(i, fine));
+        i = fine;
+      }
+      this.incoda += b.length; // a count of units, not bytes: only whether any wait matters
       this.lavora();
     }
 
@@ -169,6 +183,11 @@
       this.eccoeco = [];
       try {
         while (this.incoda > 0 && !this.interrotto) {
+          if (typeof this.coda[0] === 'string') {
+            const testo = this.coda[0];
+            this.coda[0] = codifica.encode(testo);
+            this.incoda += this.coda[0].length - testo.length;
+          }
           const blocco = this.coda[0];
           let i = 0;
           for (; i < blocco.length && !this.interrotto; ++i) {
@@ -321,7 +340,16 @@
       if (this.interrotto) return Promise.resolve('interrotto');
       if (this.pronti.length > 0) {
         const presi = this.prendi(quanti);
-        this.lavora(); // the room freed takes what waits
+        // The room freed takes what waits in a task of its own, as a
+        // terminal emulator writes in its own time: a read takes at most
+        // a buffer's worth, and the program works through it in between.
+        if (this.incoda > 0 && !this.rifornimento) {
+          this.rifornimento = true;
+          this.cedi(() => {
+            this.rifornimento = false;
+            this.lavora();
+          });
+        }
         if (Date.now() - this.riposo < 8) return Promise.resolve(presi);
         return new Promise((fatto) =>
           this.cedi(() => {

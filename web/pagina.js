@@ -46,13 +46,12 @@ window.addEventListener('load', pronta);
       .replace(/[\x00-\x08\x0a-\x1f\x7f]/g, (c) => `^${String.fromCharCode(c.charCodeAt(0) ^ 0x40)}`)
       .replace(/[\x80-\x9f]/g, (c) => `\\xc2\\x${c.charCodeAt(0).toString(16)}`);
 
-  const codifica = new TextEncoder();
   let disciplina = null;
   let inesecuzione = false;
 
   const entrata = new Entrata(area, {
     invia: (testo) => {
-      if (inesecuzione) disciplina.tastiera(codifica.encode(testo));
+      if (inesecuzione) disciplina.tastiera(testo);
       else if (testo === '\r') avvia();
     },
     riga: () => (inesecuzione ? leggibile(disciplina.rigacorrente()) : ''),

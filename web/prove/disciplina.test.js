@@ -16,11 +16,16 @@ function nuova() {
   return { d, schermo: () => testo(schermo) };
 }
 
-// Everything the program can read now, read by read.
+// Everything the program can read now, read by read; what still waits in
+// the queue comes in a task of its own.
 async function letture(d) {
   const r = [];
   for (;;) {
     const v = await d.leggi(4096, 0);
+    if (v === null && d.incoda > 0) {
+      await new Promise((fatto) => setTimeout(fatto, 0));
+      continue;
+    }
     if (v === null) return r;
     r.push(v === 'interrotto' ? v : testo(v));
     if (v === 'interrotto') return r;

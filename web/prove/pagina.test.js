@@ -392,6 +392,74 @@ describe('la tastiera dei dispositivi veri', () => {
   }
 });
 
+// Random mixes of every way text changes the field, against the line the
+// pupil sees: keys (added at the end of the line, the caret then at the
+// end), text without keys and committed compositions (added where the caret
+// is, which stays after them), Backspace, the caret moved by a tap, the
+// focus leaving and coming back. The field, the line on the screen and
+// the model agree after each sequence. Seeded: a failing sequence can be
+// run again.
+describe('sequenze casuali nella risposta', solochromium, () => {
+  test('la riga è quella che si vede, dopo 300 sequenze', async () => {
+    let s = 20261215;
+    const caso = () => {
+      s = (s + 0x6d2b79f5) >>> 0;
+      let t = Math.imul(s ^ (s >>> 15), s | 1);
+      t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+      return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+    };
+    const scegli = (v) => v[Math.floor(caso() * v.length)];
+    const pagina = await a.nuovapagina(browser, indirizzo).apri();
+    await a.stabile(() => pagina.schermo(), invitomenu);
+    await pagina.tasti('c');
+    await a.stabile(() => pagina.schermo(), 'Inserisci una parola :');
+    const campo = () => pagina.p.evaluate(() => document.activeElement.value);
+    for (let n = 0; n < 300; ++n) {
+      let riga = [];
+      let cursore = 0;
+      const fatti = [];
+      for (let k = 1 + Math.floor(caso() * 10); k > 0; --k) {
+        const op = riga.length > 30 ? 'backspace' : scegli(['tasto', 'tasto', 'testo', 'composizione', 'backspace', 'cursore', 'fuoco']);
+        const c = scegli(['a', 'b', 'è', 'z']);
+        fatti.push(`${op} ${c}`);
+        if (op === 'tasto') {
+          await pagina.tasti(c);
+          riga.push(c);
+        } else if (op === 'testo' || op === 'composizione') {
+          if (op === 'composizione') await pagina.cdp.send('Input.imeSetComposition', { text: c, selectionStart: 1, selectionEnd: 1 });
+          await pagina.cdp.send('Input.insertText', { text: c });
+          riga.splice(cursore, 0, c);
+          cursore += 1; // the caret stays after what the field gained
+          continue;
+        } else if (op === 'backspace') {
+          await pagina.tasti(tasto('Backspace'));
+          riga.pop();
+        } else if (op === 'cursore') {
+          cursore = Math.floor(caso() * (riga.length + 1));
+          await pagina.p.evaluate((k) => {
+            const area = document.activeElement;
+            const dove = [...area.value].slice(0, k).join('').length;
+            area.setSelectionRange(dove, dove);
+          }, cursore);
+          continue;
+        } else {
+          await pagina.tasti(tasto('Tab'), tasto('Shift+Tab'));
+        }
+        cursore = riga.length;
+      }
+      const attesa = riga.join('');
+      assert.strictEqual(await campo(), attesa, `sequenza ${n}: ${fatti.join(', ')}`);
+      const schermo = await a.stabile(() => pagina.schermo());
+      const ultima = schermo.split('\n').pop();
+      assert.strictEqual(ultima, `        Inserisci una parola : ${attesa}`.trimEnd(), `sequenza ${n}: ${fatti.join(', ')}`);
+      await pagina.tasti(tasto('Control+u'));
+    }
+    await pagina.tasti(tasto('Control+d'));
+    assert.deepStrictEqual(await pagina.errorivisti(), []);
+    await pagina.chiudi();
+  });
+});
+
 // In every engine: no scrollbar over the last columns, no sideways
 // scrolling at any size; and a picture of the menu and of a report at
 // each size, for a person to look at (in SCHERMATE, when it is set).
