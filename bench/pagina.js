@@ -3,7 +3,7 @@
 // Measures the web page: the weight of what it loads (raw and gzip), the
 // time from navigation to the menu on the screen, from file:// and over
 // loopback, and the time from a key press to the next screen against the
-// frame interval of the same run; the JS heap and DOM nodes over 200
+// frame interval of the same run; a paste of 1 MiB; the JS heap and DOM nodes over 200
 // restarts, with the engine as it ships and with its optimising compilers
 // off.
 // Usage: node bench/pagina.js [build-web]   (after npm ci in web/)
@@ -81,6 +81,41 @@ async function tasto(browser, url) {
   return { misure, quadro: mediana(quadri) };
 }
 
+// A paste of 1 MiB of prose at the menu or in an answer: the longest
+// main-thread task in the 5 s after it (the paste's own task included), the
+// JS heap then, and the time from Ctrl-C to the page saying the program was
+// interrupted.
+async function incolla(browser, url, inrisposta) {
+  const p = await browser.newPage();
+  await p.goto(url);
+  await p.waitForFunction(() => document.querySelector('.xterm-rows')?.textContent.includes('Inserisci una scelta'));
+  if (inrisposta) {
+    await p.keyboard.press('c');
+    await p.waitForFunction(() => document.querySelector('.xterm-rows').textContent.includes('Inserisci una parola'));
+  }
+  await p.evaluate(() => {
+    window.lunghi = [];
+    new PerformanceObserver((l) => {
+      for (const e of l.getEntries()) window.lunghi.push(e.duration);
+    }).observe({ type: 'longtask' });
+    const frase = 'Lorem ipsum dolor sit amet, consectetur adipiscing elit.\n';
+    const testo = frase.repeat(Math.ceil((1 << 20) / frase.length)).slice(0, 1 << 20);
+    const dati = new DataTransfer();
+    dati.setData('text/plain', testo);
+    document.activeElement.dispatchEvent(new ClipboardEvent('paste', { clipboardData: dati, bubbles: true, cancelable: true }));
+  });
+  await a.attendi(5000);
+  const { lunghi, heap } = await p.evaluate(() => ({ lunghi: window.lunghi, heap: performance.memory.usedJSHeapSize }));
+  const inizio = Date.now();
+  await p.keyboard.down('Control');
+  await p.keyboard.press('c');
+  await p.keyboard.up('Control');
+  await p.waitForFunction(() => document.getElementById('stato').textContent.includes('interrotto'), { polling: 'raf' });
+  const ctrlc = Date.now() - inizio;
+  await p.close();
+  return { massimo: Math.max(0, ...lunghi), oltre: lunghi.length, heap, ctrlc };
+}
+
 // Heap and nodes after garbage collections at the runs given.
 async function riavvii(browser, url, quando) {
   const p = a.nuovapagina(browser, url);
@@ -123,6 +158,11 @@ async function riavvii(browser, url, quando) {
   const { misure, quadro } = await tasto(browser, http);
   console.log(`dal tasto alla schermata (${misure.length} tasti): mediana ${mediana(misure).toFixed(1)} ms, ` +
     `p90 ${percentile(misure, 0.9).toFixed(1)} ms; intervallo tra i quadri ${quadro.toFixed(1)} ms`);
+  for (const [nome, inrisposta] of [['al menu', false], ['in una risposta', true]]) {
+    const m = await incolla(browser, http, inrisposta);
+    console.log(`incolla di 1 MiB ${nome}: compito più lungo ${m.massimo.toFixed(0)} ms (${m.oltre} oltre 50 ms in 5 s), ` +
+      `heap JS ${(m.heap / 1e6).toFixed(1)} MB, da Ctrl-C al programma interrotto ${m.ctrlc} ms`);
+  }
   const quando = [10, 50, 100, 200];
   const interprete = await a.browser({}, ['--max-opt=0', '--no-lazy-feedback-allocation']);
   console.log(`\n| dopo le esecuzioni | ${quando.join(' | ')} |\n| --- |${' --- |'.repeat(quando.length)}`);

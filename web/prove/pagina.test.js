@@ -278,6 +278,47 @@ describe('la pagina', () => {
     await pagina.chiudi();
   });
 
+  // A paste of 1 MiB: the program works through it in order while the page
+  // stays free; Ctrl-C and «Ricomincia» act at once; in an answer the line
+  // holds 4095 bytes, as a Linux line does, and the rest is dropped.
+  test('un incolla enorme', solochromium, async () => {
+    const pagina = await a.nuovapagina(browser, indirizzo).apri();
+    const incolla = (testo, volte) =>
+      pagina.p.evaluate(
+        (t, n) => {
+          const dati = new DataTransfer();
+          dati.setData('text/plain', t.repeat(n));
+          document.activeElement.dispatchEvent(new ClipboardEvent('paste', { clipboardData: dati, bubbles: true, cancelable: true }));
+        },
+        testo,
+        volte,
+      );
+    await a.stabile(() => pagina.schermo(), invitomenu);
+    await incolla('xy', 3000); // 6000 keys, more than the terminal's buffer holds
+    await pagina.tasti('e');
+    await a.stabile(() => pagina.schermo(), 'Programma terminato', 60000);
+    await pagina.tasti('k');
+    await finita(pagina);
+    await pagina.tasti(invio);
+    await a.stabile(() => pagina.schermo(), invitomenu);
+    await incolla('Lorem ipsum dolor sit amet.\n', 1 << 15); // 896 KiB
+    await a.attendi(500);
+    assert.match(await pagina.stato(), /in esecuzione/);
+    await pagina.tasti(tasto('Control+c'));
+    await a.stabile(() => pagina.stato(), 'interrotto');
+    await pagina.clic('#ricomincia');
+    await a.stabile(() => pagina.schermo(), invitomenu);
+    await pagina.tasti('c');
+    await a.stabile(() => pagina.schermo(), 'Inserisci una parola :');
+    await incolla('z', 1 << 20);
+    const campo = await pagina.p.evaluate(() => document.activeElement.value);
+    assert.strictEqual(campo, 'z'.repeat(4095));
+    await pagina.tasti(invio);
+    await a.stabile(() => pagina.schermo(), 'Attenzione');
+    assert.deepStrictEqual(await pagina.errorivisti(), []);
+    await pagina.chiudi();
+  });
+
   test('aperta da file://', { skip: a.motore === 'webkit' && 'la spia degli errori vuole http' }, async () => {
     const file = pathToFileURL(path.join(a.pagina, 'index.html')).href;
     const pagina = await confronta(
