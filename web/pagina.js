@@ -17,6 +17,12 @@ window.addEventListener('load', pronta);
   const annuncio = document.getElementById('annuncio');
   const copia = document.getElementById('schermo');
   const contenitore = document.getElementById('terminale');
+  const memoria = new Memoria(
+    document.getElementById('pannello'),
+    document.getElementById('sommario'),
+    document.getElementById('celle'),
+    document.getElementById('notamemoria'),
+  );
   const terminale = new Terminal({
     cols: 80,
     rows: 25,
@@ -51,8 +57,11 @@ window.addEventListener('load', pronta);
 
   const entrata = new Entrata(area, {
     invia: (testo) => {
-      if (inesecuzione) disciplina.tastiera(testo);
-      else if (testo === '\r') avvia();
+      if (inesecuzione) {
+        disciplina.tastiera(testo);
+        // The line as typed, until Enter hands it over.
+        if (memoria.aperto() && !disciplina.tasto && !/[\r\n]/.test(testo)) memoria.riga(disciplina.riga.flat());
+      } else if (testo === '\r') avvia();
     },
     riga: () => (inesecuzione ? leggibile(disciplina.rigacorrente()) : ''),
     selezione: () => terminale.hasSelection(),
@@ -189,6 +198,7 @@ window.addEventListener('load', pronta);
           corrente.modotasto(attivo);
           entrata.allinea();
         },
+        riga: (byte, memorizzati, totale) => memoria.memoria(byte, memorizzati, totale),
       },
     })
       .then((programma) => programma.ccall('main', 'number', [], [], { async: true }))
@@ -269,6 +279,28 @@ window.addEventListener('load', pronta);
       ridisegna();
       area.focus();
     });
+  }
+
+  // The memory panel, open or closed as at the last visit.
+  const pulsantememoria = document.getElementById('memoria');
+  const aprimemoria = (aperta) => {
+    memoria.pannello.hidden = !aperta;
+    pulsantememoria.setAttribute('aria-pressed', String(aperta));
+    try {
+      localStorage.setItem('controllodati.memoria', aperta ? '1' : '0');
+    } catch (e) {
+      // A page opened where storage is refused only forgets the choice.
+    }
+    memoria.disegna();
+  };
+  // A click leaves the keyboard in the terminal, as the key buttons do.
+  pulsantememoria.addEventListener('pointerdown', (e) => e.preventDefault());
+  pulsantememoria.addEventListener('mousedown', (e) => e.preventDefault());
+  pulsantememoria.addEventListener('click', () => aprimemoria(memoria.pannello.hidden));
+  try {
+    if (localStorage.getItem('controllodati.memoria') === '1') aprimemoria(true);
+  } catch (e) {
+    // as above
   }
 
   ricomincia.addEventListener('click', avvia);

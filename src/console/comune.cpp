@@ -339,5 +339,7 @@ std::size_t leggiriga(char *buffer, std::size_t massimo) {
   // A CR right before the LF belongs to the line end (files written on Windows).
   if (acapo && ultimo == '\r' && totale <= massimo) --memorizzati;
   buffer[memorizzati] = '\0';
+  sistema::rigamemorizzata(buffer, massimo, memorizzati,
+                           acapo && ultimo == '\r' && totale > 0 ? totale - 1 : totale);
   return memorizzati;
 }

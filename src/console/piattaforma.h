@@ -91,6 +91,12 @@ int caratterefine();
 // Whether the terminal shows a line as it is typed.
 bool ecorighe();
 
+// A line read has just been stored: buffer holds memorizzati bytes of a
+// line of totale and a terminator, within massimo + 1 bytes. The web page
+// shows that memory; elsewhere nothing happens.
+void rigamemorizzata(const char *buffer, std::size_t massimo, std::size_t memorizzati,
+                     std::size_t totale);
+
 // A platform whose console hands over whole key presses reads one itself:
 // a byte, tastocomposto or finedati; nessuntasto where keys come as bytes.
 constexpr int nessuntasto = -2;

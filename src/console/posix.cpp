@@ -506,6 +506,8 @@ bool ecorighe() {
   return terminaleingresso && ::tcgetattr(STDIN_FILENO, &ora) == 0 && (ora.c_lflag & ECHO);
 }
 
+void rigamemorizzata(const char *, std::size_t, std::size_t, std::size_t) {}
+
 int tastodiretto() {
   return nessuntasto;
 }

@@ -28,6 +28,14 @@ EM_ASYNC_JS(int, pagina_leggi, (unsigned char *dove, int quanti, int millisecond
 EM_JS(void, pagina_modotasto, (int attivo), {
   Module.pagina.modotasto(attivo !== 0);
 });
+
+// The page copies the answer's memory while the program waits in this
+// call: nothing else runs on the program's memory meanwhile.
+EM_JS(void, pagina_riga, (const char *buffer, int capienza, int memorizzati, int totale), {
+  if (Module.pagina.riga) {
+    Module.pagina.riga(HEAPU8.slice(buffer, buffer + capienza), memorizzati, totale);
+  }
+});
 // clang-format on
 
 const tastiera tastierapagina{true, {}};
@@ -94,6 +102,14 @@ int caratterefine() {
 
 bool ecorighe() {
   return true;
+}
+
+void rigamemorizzata(const char *buffer, std::size_t massimo, std::size_t memorizzati,
+                     std::size_t totale) {
+  const auto intero = [](std::size_t n) {
+    return n > (1U << 30) ? (1 << 30) : static_cast<int>(n);
+  };
+  pagina_riga(buffer, intero(massimo + 1), intero(memorizzati), intero(totale));
 }
 
 int tastodiretto() {

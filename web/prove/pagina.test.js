@@ -501,6 +501,68 @@ describe('sequenze casuali nella risposta', solochromium, () => {
   });
 });
 
+// The answer's memory in the page, in every engine: the line's bytes as it
+// is typed, then the program's own answer buffer after Enter, read from its
+// memory: the answer, the terminator, and the old bytes behind it.
+describe('la risposta in memoria', () => {
+  const esa = (t) => [...Buffer.from(t, 'utf8')].map((b) => b.toString(16).padStart(2, '0'));
+  const sessanta = 'abcdefghijklmnopqrstuvwxyz'.repeat(3).slice(0, 60);
+  // risposta, accettata (the program's count then shown)
+  const risposte = [
+    ['abcdefghijkl', false],
+    [sessanta, false],
+    ['ciao', true], // after the sixty: the old letters behind its terminator
+    ['ciaoè', true],
+  ];
+  test('prima e dopo Invio, per ciao, ciaoè, dodici e sessanta lettere', async () => {
+    const pagina = await a.nuovapagina(browser, indirizzo).apri();
+    const pannello = () =>
+      pagina.valuta(() => ({
+        sommario: document.getElementById('sommario').textContent,
+        celle: [...document.querySelectorAll('#celle .cella:not(.libera)')].map((c) => c.dataset.byte),
+        nota: document.getElementById('notamemoria').textContent,
+        premuto: document.getElementById('memoria').getAttribute('aria-pressed'),
+      }));
+    const sommario = async (atteso) => {
+      await a.stabile(async () => (await pannello()).sommario, atteso);
+      return pannello();
+    };
+    await a.stabile(() => pagina.schermo(), invitomenu);
+    await pagina.clic('#memoria');
+    await pagina.tasti('c');
+    await a.stabile(() => pagina.schermo(), 'Inserisci una parola :');
+    let prima = null; // the memory before this answer
+    for (const [risposta, accettata] of risposte) {
+      const byte = esa(risposta);
+      const n = byte.length;
+      await pagina.tasti(risposta);
+      let p = await sommario(`${n} byte su 10${n > 10 ? ': troppo lunga' : ''}`);
+      assert.strictEqual(p.premuto, 'true');
+      assert.deepStrictEqual(p.celle, byte, `${risposta} prima di Invio`);
+      await pagina.tasti(invio);
+      p = await sommario(`${n} byte su 10: ${accettata ? 'accettata' : 'rifiutata'}`);
+      assert.strictEqual(p.celle.length, 50);
+      const memorizzati = Math.min(n, 49);
+      assert.deepStrictEqual(p.celle.slice(0, memorizzati), byte.slice(0, memorizzati), `${risposta} dopo Invio`);
+      assert.strictEqual(p.celle[memorizzati], '00');
+      if (n > 49) assert.match(p.nota, /Memorizzati 49 byte su 60.*non è mai stato scritto in memoria/);
+      // Behind the terminator, the bytes of the answer before, as they were.
+      if (prima !== null) assert.deepStrictEqual(p.celle.slice(memorizzati + 1), prima.slice(memorizzati + 1));
+      prima = p.celle;
+      if (accettata) {
+        // The program's own count of the bytes it stored.
+        await a.stabile(() => pagina.schermo(), `Sono stati inseriti - ${memorizzati} -`);
+        await pagina.tasti('k', 'c');
+        await a.stabile(() => pagina.schermo(), 'Inserisci una parola :');
+      } else {
+        await a.stabile(() => pagina.schermo(), 'Attenzione');
+      }
+    }
+    assert.deepStrictEqual(await pagina.errorivisti(), []);
+    await pagina.chiudi();
+  });
+});
+
 // In every engine: no scrollbar over the last columns, no sideways
 // scrolling at any size; and a picture of the menu and of a report at
 // each size, for a person to look at (in SCHERMATE, when it is set).
@@ -694,6 +756,10 @@ describe('lettori di schermo e tastiera', solochromium, () => {
     await pagina.tasti(invio);
     await a.stabile(() => pagina.schermo(), '- 2 -');
     await controlla('resoconto');
+    await pagina.clic('#memoria');
+    await a.stabile(() => pagina.p.evaluate(() => document.getElementById('sommario').textContent), 'accettata');
+    await controlla('memoria aperta');
+    await pagina.clic('#memoria');
     await pagina.tasti('k', 'e', 'k');
     await a.stabile(() => pagina.stato(), 'Programma terminato');
     await controlla('fine');
