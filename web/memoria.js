@@ -89,8 +89,8 @@
       }
     }
 
-    // One cell for each byte; groups for characters; the limit's mark
-    // after the tenth byte; the bytes past it striped and named.
+    // One cell: the byte in hex, and what it is for those who cannot see
+    // its marks.
     cella(valore, indice, classi, testo) {
       const c = document.createElement('span');
       c.className = ['cella', ...classi].join(' ');
@@ -126,26 +126,31 @@
       return l;
     }
 
-    disegnariga(byte) {
-      const n = byte.length;
-      const lunga = n > LIMITE;
-      this.sommario.textContent = `${n} byte su ${LIMITE}${lunga ? ': troppo lunga' : ''}`;
+    // The bytes as cells in groups, one for each character, with the
+    // limit's mark after the tenth; classi go on every cell.
+    gruppidicelle(byte, classi) {
       const figli = [];
       let indice = 0;
-      for (const g of caratteri(byte.subarray(0, MOSTRATI))) {
+      for (const g of caratteri(byte)) {
         const celle = [];
         for (const b of g) {
           if (indice === LIMITE) figli.push(this.limite());
           const oltre = indice >= LIMITE;
-          celle.push(this.cella(b, indice, oltre ? ['oltre'] : [], oltre ? 'oltre il limite' : ''));
+          celle.push(this.cella(b, indice, oltre ? [...classi, 'oltre'] : classi, oltre ? 'oltre il limite' : ''));
           ++indice;
         }
-        figli.push(this.gruppo(etichetta(g), celle, indice > LIMITE ? ['oltre'] : []));
+        figli.push(this.gruppo(etichetta(g), celle));
       }
-      if (n < LIMITE) {
-        for (let i = n; i < LIMITE; ++i) figli.push(this.gruppo('', [this.vuota()]));
-        figli.push(this.limite());
-      }
+      return figli;
+    }
+
+    disegnariga(byte) {
+      const n = byte.length;
+      const lunga = n > LIMITE;
+      this.sommario.textContent = `${n} byte su ${LIMITE}${lunga ? ': troppo lunga' : ''}`;
+      const figli = this.gruppidicelle(byte.subarray(0, MOSTRATI), []);
+      for (let i = n; i < LIMITE; ++i) figli.push(this.gruppo('', [this.vuota()]));
+      if (n <= LIMITE) figli.push(this.limite());
       this.celle.replaceChildren(...figli);
       this.nota.textContent = n > MOSTRATI ? `Qui si vedono i primi ${MOSTRATI} byte; gli altri ${n - MOSTRATI} non sono mostrati.` : '';
     }
@@ -162,18 +167,8 @@
       this.sommario.textContent = accettata
         ? `${memorizzati} byte su ${LIMITE}: accettata`
         : `${totale} byte su ${LIMITE}: rifiutata`;
-      const figli = [];
-      let indice = 0;
-      for (const g of caratteri(byte.subarray(0, memorizzati))) {
-        const celle = [];
-        for (const b of g) {
-          if (indice === LIMITE) figli.push(this.limite());
-          celle.push(this.cella(b, indice, ['risposta', ...(indice >= LIMITE ? ['oltre'] : [])], indice >= LIMITE ? 'oltre il limite' : ''));
-          ++indice;
-        }
-        figli.push(this.gruppo(etichetta(g), celle));
-      }
-      if (indice === LIMITE) figli.push(this.limite());
+      const figli = this.gruppidicelle(byte.subarray(0, memorizzati), ['risposta']);
+      if (memorizzati === LIMITE) figli.push(this.limite());
       figli.push(this.gruppo('fine', [this.cella(byte[memorizzati], memorizzati, ['terminatore'], 'fine della risposta')]));
       const vecchi = [];
       for (let i = memorizzati + 1; i < byte.length; ++i) {
@@ -190,7 +185,7 @@
     }
   }
 
-  const esporta = { Memoria, caratteri };
+  const esporta = { Memoria };
   if (typeof module !== 'undefined' && module.exports) module.exports = esporta;
   else Object.assign(radice, esporta);
 })(this);
