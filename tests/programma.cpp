@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
@@ -380,6 +381,17 @@ bool terminale::fermoascrivere(std::chrono::milliseconds limite) const {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   } while (orologio::now() < scadenza);
   return false;
+}
+
+cartellaprovvisoria::cartellaprovvisoria(const char *nome) {
+  std::string modello = std::string("/tmp/controllodati-") + nome + "-XXXXXX";
+  if (::mkdtemp(modello.data()) == nullptr) fallisci("mkdtemp");
+  percorso_ = modello;
+}
+
+cartellaprovvisoria::~cartellaprovvisoria() {
+  std::error_code errore;
+  std::filesystem::remove_all(percorso_, errore);
 }
 
 termios impostazioniutente() {

@@ -115,6 +115,20 @@ private:
   std::size_t cursore_ = 0;
 };
 
+// A folder of its own under /tmp for one test, removed with all it holds
+// when the test ends, whichever way it ends.
+class cartellaprovvisoria {
+public:
+  explicit cartellaprovvisoria(const char *nome);
+  ~cartellaprovvisoria();
+  cartellaprovvisoria(const cartellaprovvisoria &) = delete;
+  cartellaprovvisoria &operator=(const cartellaprovvisoria &) = delete;
+  const std::string &percorso() const { return percorso_; }
+
+private:
+  std::string percorso_;
+};
+
 // Names a parameterised case after its field nome.
 struct pernome {
   template <class T> std::string operator()(const testing::TestParamInfo<T> &i) const {

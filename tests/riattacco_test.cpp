@@ -9,7 +9,6 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -59,6 +58,7 @@ pid_t avviashell(const shell &s, int slave, const std::string &casa) {
   ::setenv("TERM", "xterm-256color", 1);
   ::setenv("HOME", casa.c_str(), 1);
   ::setenv("PS1", "$ ", 1);
+  ::setenv("HISTFILE", "/dev/null", 1);
   ::unsetenv("ENV");
   ::unsetenv("BASH_ENV");
   ::unsetenv("PROMPT_COMMAND");
@@ -143,9 +143,8 @@ class Riattacco : public testing::TestWithParam<shell> {};
 // program meanwhile reads the end of its input and writes to a terminal
 // that is gone. It must end by the signal all the same, in every run.
 TEST_P(Riattacco, SempreConSighup) {
-  char modello[] = "/tmp/controllodati-riattacco-XXXXXX";
-  ASSERT_NE(::mkdtemp(modello), nullptr);
-  const std::string cartella = modello;
+  const cartellaprovvisoria provvisoria("riattacco");
+  const std::string &cartella = provvisoria.percorso();
   int sbagliati = 0;
   constexpr int giri = 30;
   for (int giro = 0; giro < giri; ++giro) {
@@ -156,7 +155,6 @@ TEST_P(Riattacco, SempreConSighup) {
     }
   }
   EXPECT_EQ(sbagliati, 0) << "su " << giri;
-  ::rmdir(cartella.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Shell, Riattacco,

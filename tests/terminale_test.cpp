@@ -5,7 +5,6 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -13,7 +12,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -605,26 +603,20 @@ std::string descrizioneguasta() {
 TEST(Pulizia, DescrizioneGuastaNonFermaIlProgramma) {
   const std::string voce = descrizioneguasta();
   ASSERT_FALSE(voce.empty()) << "manca la descrizione compilata di xterm-256color";
-  char modello[] = "/tmp/controllodati-terminfo-XXXXXX";
-  ASSERT_NE(::mkdtemp(modello), nullptr);
-  const std::string cartella = modello;
+  const cartellaprovvisoria provvisoria("terminfo");
+  const std::string &cartella = provvisoria.percorso();
   ::mkdir((cartella + "/x").c_str(), 0700);
   std::ofstream(cartella + "/x/xterm-256color", std::ios::binary) << voce;
-  {
-    opzioni come;
-    come.ambiente = {{"TERMINFO", cartella}};
-    terminale t(come);
-    ASSERT_TRUE(t.aspetta(invitomenu));
-    EXPECT_EQ(t.uscita().rfind(pulisci, 0), 0U);
-    t.invia("e");
-    ASSERT_TRUE(t.aspetta("Programma terminato"));
-    t.invia("x");
-    const int fine = terminato(t);
-    EXPECT_TRUE(WIFEXITED(fine) && WEXITSTATUS(fine) == 0) << fine;
-  }
-  std::remove((cartella + "/x/xterm-256color").c_str());
-  ::rmdir((cartella + "/x").c_str());
-  ::rmdir(cartella.c_str());
+  opzioni come;
+  come.ambiente = {{"TERMINFO", cartella}};
+  terminale t(come);
+  ASSERT_TRUE(t.aspetta(invitomenu));
+  EXPECT_EQ(t.uscita().rfind(pulisci, 0), 0U);
+  t.invia("e");
+  ASSERT_TRUE(t.aspetta("Programma terminato"));
+  t.invia("x");
+  const int fine = terminato(t);
+  EXPECT_TRUE(WIFEXITED(fine) && WEXITSTATUS(fine) == 0) << fine;
 }
 
 } // namespace
