@@ -28,6 +28,9 @@
   // The program's text kept for the next announcement: a screen's worth.
   const TESTOMASSIMO = 1 << 14;
 
+  // What a full line still takes: what ends or edits it.
+  const SEMPRE = new Set([LF, EOF, ERASE, KILL, REPRINT]);
+
   const controllo = (b) => b < 0x20 || b === 0x7f;
   // C1 controls, U+0080 to U+009F (c2 80 to c2 9f in UTF-8): some terminals
   // obey them, so they are echoed as their bytes, \xc2\x85, as the
@@ -35,6 +38,10 @@
   const c1 = (c) => c.length === 2 && c[0] === 0xc2 && c[1] < 0xa0;
   const esadecimale = (b) => `\\x${b.toString(16).padStart(2, '0')}`;
   const formac1 = (c) => Array.from(esadecimale(c[0]) + esadecimale(c[1]), (x) => x.charCodeAt(0));
+  // What shows a typed character: ^X for a control other than Tab, its
+  // bytes for a C1, else itself; nothing yet for a c2, which may start either.
+  const formaeco = (c) =>
+    controllo(c[0]) && c[0] !== TAB ? [0x5e, c[0] ^ 0x40] : c1(c) ? formac1(c) : c.length === 1 && c[0] === 0xc2 ? [] : c;
   // Columns of a typed character's echo: ^X for a control, 8 for a C1.
   const larghezza = (c) => (controllo(c[0]) && c[0] !== TAB ? 2 : c1(c) ? 8 : 1);
 
@@ -44,6 +51,7 @@
       this.schermo = schermo;
       this.tasto = false; // key mode
       this.riga = []; // the line being edited, one array of bytes per character
+      this.byteriga = 0; // its bytes
       this.pronti = []; // what the program may read: byte arrays, or null for end of input
       this.interrotto = false;
       this.attesa = null;
@@ -140,12 +148,18 @@
       return new TextDecoder().decode(Uint8Array.from(this.riga.flat()));
     }
 
+    // The same line as its echo shows it, for a field that must not hold
+    // what could act on a terminal or cannot be spoken: an arrow is ^[[A.
+    rigavisibile() {
+      return new TextDecoder().decode(Uint8Array.from(this.riga.flatMap(formaeco)));
+    }
+
     // ---- what the keyboard sends ------------------------------------------
 
     modotasto(attivo) {
       // A line half typed becomes readable as it is, as the kernel does.
       if (attivo && !this.tasto && this.riga.length > 0) this.consegna(this.riga.flat());
-      this.riga = [];
+      this.svuotariga();
       this.tasto = attivo;
       this.lavora();
     }
@@ -219,19 +233,18 @@
       if (b === INTR || b === QUIT) return true;
       if (this.tasto) return this.pendenti < CAPIENZA;
       // A full buffer holding whole lines waits for the program to read.
-      return this.pendenti === 0 || this.pendenti + this.rigabyte() < CAPIENZA - 1;
+      return this.pendenti === 0 || this.pendenti + this.byteriga < CAPIENZA - 1;
     }
 
-    rigabyte() {
-      let n = 0;
-      for (const c of this.riga) n += c.length;
-      return n;
+    svuotariga() {
+      this.riga = [];
+      this.byteriga = 0;
     }
 
     ricevi(b) {
       if (b === INTR || b === QUIT) {
         if (!this.tasto) this.mostra([0x5e, b ^ 0x40]);
-        this.riga = [];
+        this.svuotariga();
         this.pronti = [];
         this.pendenti = 0;
         this.interrotto = true;
@@ -244,14 +257,14 @@
 
     modifica(b) {
       // Past 4095 bytes only what ends or edits the line is taken.
-      if (![LF, EOF, ERASE, KILL, REPRINT].includes(b) && this.pendenti + this.rigabyte() >= CAPIENZA - 1) return;
+      if (!SEMPRE.has(b) && this.pendenti + this.byteriga >= CAPIENZA - 1) return;
       if (b === LF) {
         this.mostra([LF]);
         this.consegna(this.riga.flat().concat([LF]));
-        this.riga = [];
+        this.svuotariga();
       } else if (b === EOF) {
         this.consegna(this.riga.length > 0 ? this.riga.flat() : null);
-        this.riga = [];
+        this.svuotariga();
       } else if (b === ERASE) {
         if (this.riga.length > 0) this.cancella();
       } else if (b === KILL) {
@@ -262,20 +275,19 @@
       } else if (b >= 0x80 && b < 0xc0 && this.riga.length > 0) {
         const ultimo = this.riga[this.riga.length - 1];
         ultimo.push(b); // one character, for Backspace
+        ++this.byteriga;
         if (ultimo.length === 2 && ultimo[0] === 0xc2) this.eco(ultimo);
         else this.mostra([b]);
       } else {
         if (this.riga.length === 0) this.inizio = this.colonna;
         this.riga.push([b]);
+        ++this.byteriga;
         this.eco([b]);
       }
     }
 
     eco(carattere) {
-      const b = carattere[0];
-      if (controllo(b) && b !== TAB) this.mostra([0x5e, b ^ 0x40]);
-      else if (c1(carattere)) this.mostra(formac1(carattere));
-      else if (!(carattere.length === 1 && b === 0xc2)) this.mostra(carattere); // c2: C1 or not, at its next byte
+      this.mostra(formaeco(carattere));
     }
 
     // Erases the last character on the screen too: a control shown as ^X
@@ -283,6 +295,7 @@
     // the tab before it or from the line's first column.
     cancella() {
       const ultimo = this.riga.pop();
+      this.byteriga -= ultimo.length;
       if (ultimo[0] !== TAB) {
         for (let i = 0; i < larghezza(ultimo); ++i) this.mostra([BS, 0x20, BS]);
         return;

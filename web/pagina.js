@@ -43,15 +43,6 @@ window.addEventListener('load', pronta);
     area.setAttribute(nome, valore);
   }
 
-  // The line as the field holds it for a screen reader: a control
-  // character other than Tab as the terminal echoes it, ^[ for Esc, so
-  // that an arrow key in an answer reads as ^[[A, not as a character
-  // that cannot be spoken; a C1 control as its bytes, \xc2\x85.
-  const leggibile = (riga) =>
-    riga
-      .replace(/[\x00-\x08\x0a-\x1f\x7f]/g, (c) => `^${String.fromCharCode(c.charCodeAt(0) ^ 0x40)}`)
-      .replace(/[\x80-\x9f]/g, (c) => `\\xc2\\x${c.charCodeAt(0).toString(16)}`);
-
   let disciplina = null;
   let inesecuzione = false;
 
@@ -63,7 +54,7 @@ window.addEventListener('load', pronta);
         if (memoria.aperto() && !disciplina.tasto && !/[\r\n]/.test(testo)) memoria.riga(disciplina.riga.flat());
       } else if (testo === '\r') avvia();
     },
-    riga: () => (inesecuzione ? leggibile(disciplina.rigacorrente()) : ''),
+    riga: () => (inesecuzione ? disciplina.rigavisibile() : ''),
     selezione: () => terminale.hasSelection(),
     modotasto: () => inesecuzione && disciplina.tasto,
     mac: /Mac|iPhone|iPad/.test(navigator.platform || navigator.userAgent),

@@ -337,9 +337,11 @@ std::size_t leggiriga(char *buffer, std::size_t massimo) {
   }
   if (registraeco) registraschermata(echeggiato);
   // A CR right before the LF belongs to the line end (files written on Windows).
-  if (acapo && ultimo == '\r' && totale <= massimo) --memorizzati;
+  if (acapo && ultimo == '\r') {
+    --totale;
+    if (totale < massimo) --memorizzati;
+  }
   buffer[memorizzati] = '\0';
-  sistema::rigamemorizzata(buffer, massimo, memorizzati,
-                           acapo && ultimo == '\r' && totale > 0 ? totale - 1 : totale);
+  sistema::rigamemorizzata(buffer, massimo, memorizzati, totale);
   return memorizzati;
 }

@@ -305,11 +305,11 @@ bool ecorighe() {
   return false;
 }
 
+void rigamemorizzata(const char *, std::size_t, std::size_t, std::size_t) {}
+
 // One key press from the console's events: key-down only; a character
 // gives its UTF-8 bytes, a key without one (arrow, F-key) is one key, the
 // modifiers alone are none. Ctrl-Z ends the input, like Ctrl-D on Linux.
-void rigamemorizzata(const char *, std::size_t, std::size_t, std::size_t) {}
-
 int tastodiretto() {
   if (!consoleingresso) return nessuntasto;
   if (finedaconsole) return finedati;
