@@ -31,7 +31,7 @@ add_custom_command(TARGET controllodati POST_BUILD
 configure_file(${web}/index.html.in ${pagina}/index.html @ONLY)
 set(copiati)
 foreach(coppia disciplina.js:${web}/disciplina.js entrata.js:${web}/entrata.js
-               memoria.js:${web}/memoria.js pagina.js:${web}/pagina.js
+               memoria.js:${web}/memoria.js misura.js:${web}/misura.js pagina.js:${web}/pagina.js
                stile.css:${web}/stile.css xterm.js:${xterm}/lib/xterm.js
                xterm.css:${xterm}/css/xterm.css LICENSE:${CMAKE_CURRENT_SOURCE_DIR}/LICENSE
                LICENSE.xterm:${xterm}/LICENSE)

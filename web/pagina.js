@@ -12,6 +12,12 @@ const pronta = () => document.querySelector('main').classList.remove('preparazio
 window.addEventListener('load', pronta);
 
 (function () {
+  const compilato = (() => {
+    const testo = atob(controllodatiwasm);
+    const byte = new Uint8Array(testo.length);
+    for (let i = 0; i < testo.length; ++i) byte[i] = testo.charCodeAt(i);
+    return WebAssembly.compile(byte);
+  })();
   const stato = document.getElementById('stato');
   const ricomincia = document.getElementById('ricomincia');
   const annuncio = document.getElementById('annuncio');
@@ -23,15 +29,79 @@ window.addEventListener('load', pronta);
     document.getElementById('celle'),
     document.getElementById('notamemoria'),
   );
-  const terminale = new Terminal({
+  // 80 columns and 25 rows at the largest font that fits, in half pixels:
+  // the window's width, and its height under the page's heading (but at
+  // least a readable size when that leaves too little); the whole screen in
+  // full screen. A window too short for the heading and a readable terminal
+  // together lets the heading give way and puts the keys beside the
+  // terminal, down to a smaller readable size. The font is worked out from
+  // its metrics and set once; should the terminal come out another size than
+  // worked out, it is fitted by trying sizes on the terminal itself.
+  const radice = document.documentElement;
+  const zona = document.getElementById('zona');
+  const intestazione = document.querySelector('header');
+  const tasti = document.getElementById('tasti');
+  const comandi = document.getElementById('comandi');
+  const famiglia = '"DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace';
+  const calcolate = Misura.misuratore(famiglia, 80, 25, document);
+  let terminale = null;
+  let schermo = null;
+  let esatte = true;
+  const prova = (misura) => {
+    if (terminale.options.fontSize !== misura) terminale.options.fontSize = misura;
+    return misura;
+  };
+  const misurate = (misura) => {
+    prova(misura);
+    return { larghezza: schermo.offsetWidth, altezza: schermo.offsetHeight };
+  };
+  // The space for the screen in the page as it is laid out now.
+  function spazio(intero, corta) {
+    const stile = getComputedStyle(contenitore);
+    const bordo = parseFloat(stile.paddingLeft) + parseFloat(stile.paddingRight) + 8;
+    const accanto = corta && tasti.offsetWidth > 0 ? tasti.offsetWidth + 8 : 0;
+    const sotto = corta ? 0 : tasti.offsetHeight + comandi.offsetHeight;
+    const sopra = intero || corta ? 0 : intestazione.offsetHeight;
+    return {
+      larghezza: zona.clientWidth - bordo - accanto,
+      altezza: window.innerHeight - sotto - bordo - 16 - sopra,
+      intero,
+    };
+  }
+  // The font for the page as it is now, the heading given way if need be.
+  function calcola(dimensioni) {
+    const intero = document.fullscreenElement === zona;
+    radice.classList.remove('corta');
+    const posto = { ...spazio(intero, false), partenza: terminale ? terminale.options.fontSize : 16 };
+    const misura = Misura.scegli(dimensioni, posto);
+    if (intero || dimensioni(misura).altezza <= posto.altezza) return misura;
+    radice.classList.add('corta');
+    return Misura.scegli(dimensioni, { ...spazio(false, true), leggibile: 10, partenza: misura });
+  }
+  const dpr = () => window.devicePixelRatio || 1;
+  function adatta() {
+    const dimensioni = esatte ? (m) => calcolate(m, dpr()) : misurate;
+    const misura = prova(calcola(dimensioni));
+    if (!esatte) return;
+    // The one check: the terminal is the size worked out.
+    const atteso = dimensioni(misura);
+    if (schermo.offsetWidth !== atteso.larghezza || schermo.offsetHeight !== atteso.altezza) {
+      esatte = false;
+      adatta();
+    }
+  }
+  // The terminal opens at its font: its first screen is drawn once, and the
+  // first frame's fit only checks it.
+  terminale = new Terminal({
     cols: 80,
     rows: 25,
-    fontFamily: '"DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace',
-    fontSize: 16,
+    fontFamily: famiglia,
+    fontSize: calcola((m) => calcolate(m, dpr())),
     scrollback: 0,
     cursorBlink: false,
   });
   terminale.open(contenitore);
+  schermo = terminale.element.querySelector('.xterm-screen');
   const area = terminale.textarea;
   // No description: a reader speaks a changed description of the focused
   // field, and the screens come from the live region alone.
@@ -147,13 +217,9 @@ window.addEventListener('load', pronta);
   const scrittura = () =>
     inscrittura <= 1 << 20 ? Promise.resolve() : new Promise((fatto) => indisegno.push(fatto));
 
-  // The program's WebAssembly, compiled once: each run only instantiates it.
-  let compilato = null;
+  // The program's WebAssembly, compiled once, from the start: each run only
+  // instantiates it.
   function istanzia(importazioni, ricevi) {
-    if (compilato === null) {
-      const byte = Uint8Array.from(atob(controllodatiwasm), (c) => c.charCodeAt(0));
-      compilato = WebAssembly.compile(byte);
-    }
     compilato
       .then((modulo) => WebAssembly.instantiate(modulo, importazioni).then((i) => ricevi(i, modulo)))
       .catch((errore) => {
@@ -210,42 +276,6 @@ window.addEventListener('load', pronta);
   }
   document.getElementById('tastiera').addEventListener('click', () => area.focus());
 
-  // 80 columns and 25 rows at the largest font that fits, in half pixels:
-  // the window's width, and its height under the page's heading (but at
-  // least a readable size when that leaves too little); the whole screen in
-  // full screen. Sizes are measured, since rows round to whole pixels: the
-  // same window always gets the same font.
-  const zona = document.getElementById('zona');
-  const intestazione = document.querySelector('header');
-  const sotto = [document.getElementById('tasti'), document.getElementById('comandi')];
-  function adatta() {
-    const intero = document.fullscreenElement === zona;
-    const schermo = terminale.element.querySelector('.xterm-screen');
-    const stile = getComputedStyle(contenitore);
-    const bordo = parseFloat(stile.paddingLeft) + parseFloat(stile.paddingRight) + 8;
-    const larghezza = zona.clientWidth - bordo;
-    const resto = sotto.reduce((h, e) => h + e.offsetHeight, 0) + bordo + 16;
-    const altezza = window.innerHeight - resto - (intero ? 0 : intestazione.offsetHeight);
-    const prima = terminale.options.fontSize;
-    const stimalarga = (prima * larghezza) / schermo.offsetWidth;
-    const stimaalta = Math.min(stimalarga, (prima * altezza) / schermo.offsetHeight);
-    const prova = (misura) => {
-      if (terminale.options.fontSize !== misura) terminale.options.fontSize = misura;
-      return misura;
-    };
-    // The largest half-pixel size from the estimate on at which entra holds.
-    const piugrande = (stima, entra) => {
-      let misura = Math.max(6, Math.floor(stima * 2) / 2);
-      while (misura > 6 && !entra(prova(misura))) misura -= 0.5;
-      while (entra(prova(misura + 0.5))) misura += 0.5;
-      return misura;
-    };
-    const inlarghezza = () => schermo.offsetWidth <= larghezza;
-    const intutto = () => inlarghezza() && schermo.offsetHeight <= altezza;
-    const alta = piugrande(stimaalta, intutto);
-    const misura = intero ? alta : Math.max(alta, Math.min(piugrande(stimalarga, inlarghezza), 14));
-    prova(misura);
-  }
   let daadattare = false;
   const ridisegna = () => {
     if (daadattare) return;
@@ -257,6 +287,24 @@ window.addEventListener('load', pronta);
   };
   window.addEventListener('resize', ridisegna);
   new ResizeObserver(ridisegna).observe(zona);
+
+  // An on-screen keyboard that covers part of the window leaves the page
+  // where it was: the page scrolls so that the row being typed (where the
+  // emulator keeps its input field) stays in what can be seen.
+  const vista = window.visualViewport;
+  function seguicursore() {
+    if (!vista || document.activeElement !== area || vista.height >= window.innerHeight - 1) return;
+    const riga = area.getBoundingClientRect();
+    const margine = riga.height;
+    const sotto = riga.bottom + margine - (vista.offsetTop + vista.height);
+    const sopra = vista.offsetTop - (riga.top - margine);
+    if (sotto > 0) window.scrollBy(0, sotto);
+    else if (sopra > 0) window.scrollBy(0, -sopra);
+  }
+  if (vista) {
+    vista.addEventListener('resize', seguicursore);
+    terminale.onCursorMove(seguicursore);
+  }
 
   const schermointero = document.getElementById('schermointero');
   if (document.fullscreenEnabled) {
@@ -295,7 +343,6 @@ window.addEventListener('load', pronta);
   }
 
   ricomincia.addEventListener('click', avvia);
-  adatta();
   pronta();
   avvia();
 })();

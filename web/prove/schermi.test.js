@@ -43,18 +43,46 @@ function disposizione() {
   };
 }
 
+// Each font size the emulator is given, in order, from the page's first
+// moment: it writes the size into a style sheet of its own, a new text each
+// time, and every text written is kept in the records.
+function spiamisure(p) {
+  return p.evaluateOnNewDocument(() => {
+    window.misure = [];
+    new MutationObserver((cambi) => {
+      for (const c of cambi) {
+        if (c.target.tagName !== 'STYLE') continue;
+        for (const n of c.addedNodes) {
+          const m = /font-size: ([0-9.]+)px/.exec(n.textContent);
+          if (m && window.misure[window.misure.length - 1] !== Number(m[1])) window.misure.push(Number(m[1]));
+        }
+      }
+    }).observe(document, { childList: true, subtree: true });
+  });
+}
+
+// The page opened in a window of that size.
 async function aperta(misura) {
-  const pagina = await a.nuovapagina(browser, indirizzo).apri();
-  await pagina.dimensioni(misura.width, misura.height, misura);
+  const pagina = a.nuovapagina(browser, indirizzo);
+  pagina.primadiaprire = (p) => Promise.all([p.setViewport(misura), spiamisure(p)]);
+  await pagina.apri();
   await a.stabile(() => pagina.schermo(), invitomenu);
   return pagina;
 }
+
+// The font that trying sizes on the terminal itself gave these windows,
+// with this machine's DejaVu Sans Mono: the font worked out in one step is
+// the same.
+const provate = { proiettore: 30.5, portatile: 19.5, xga: 19, tablet: 14.5, zoom_200: 12, telefono_verticale: 6.5 };
 
 for (const [nome, misura, carattereminimo] of a.misure) {
   test(`misura ${nome}`, async (t) => {
     const pagina = await aperta(misura);
     const d = await pagina.valuta(disposizione);
     t.diagnostic(`carattere ${d.carattere} px`);
+    if (nome in provate) assert.strictEqual(d.carattere, provate[nome]);
+    // The terminal opens at its font and keeps it: one size, never another.
+    assert.deepStrictEqual(await pagina.valuta(() => window.misure), [d.carattere]);
     assert.ok(!d.scorrelato, 'la pagina scorre di lato');
     assert.ok(d.sinistra >= 0 && d.destra <= d.larghezza, `terminale ${d.sinistra}..${d.destra} su ${d.larghezza}`);
     assert.ok(d.carattere >= carattereminimo, `carattere di ${d.carattere} px`);
@@ -84,6 +112,8 @@ for (const [nome, prima, dopo] of cambi) {
     await a.attendi(300);
     const d = await pagina.valuta(disposizione);
     assert.ok(d.carattere < carattere, `${d.carattere} dopo ${carattere}`);
+    // One step: the emulator is given the new size once.
+    assert.deepStrictEqual(await pagina.valuta(() => window.misure), [carattere, d.carattere]);
     assert.ok(!d.scorrelato && d.destra <= d.larghezza);
     assert.strictEqual(await pagina.schermo(), schermo);
     await pagina.tasti('c', { tasto: 'Enter' });
@@ -91,6 +121,88 @@ for (const [nome, prima, dopo] of cambi) {
     await pagina.chiudi();
   });
 }
+
+// Windows too short for the heading and the terminal together: the cursor's
+// row and the keys are on the screen without scrolling, the font at least
+// 10 px; the heading is still there for screen readers.
+const corte = [
+  ['telefono in orizzontale', a.misure.find(([n]) => n === 'telefono_orizzontale')[1]],
+  ['finestra bassa', { width: 1280, height: 450 }],
+  ['svga', { width: 800, height: 600 }],
+];
+function invista() {
+  const dentro = (e) => {
+    const r = e.getBoundingClientRect();
+    return r.top >= 0 && r.bottom <= window.innerHeight && r.left >= 0 && r.right <= window.innerWidth;
+  };
+  const tasti = document.getElementById('tasti');
+  return {
+    carattere: parseFloat(getComputedStyle(document.querySelector('.xterm-rows')).fontSize),
+    schermo: dentro(document.querySelector('#terminale .xterm-screen')),
+    cursore: dentro(document.activeElement),
+    tasti: getComputedStyle(tasti).display === 'none' || [...tasti.children].every(dentro),
+    scorre: window.scrollY,
+    titolo: document.querySelector('h1').textContent,
+  };
+}
+for (const [nome, misura] of corte) {
+  test(`${nome}: la riga del cursore e i tasti senza scorrere`, async () => {
+    const pagina = await aperta(misura);
+    for (const [tasti, atteso] of [[[], invitomenu], [['c', 'abc'], 'Inserisci una parola : abc']]) {
+      await pagina.tasti(...tasti);
+      await a.stabile(() => pagina.schermo(), atteso);
+      const d = await pagina.valuta(invista);
+      assert.ok(d.carattere >= 10, `carattere di ${d.carattere} px`);
+      assert.deepStrictEqual(
+        { schermo: d.schermo, cursore: d.cursore, tasti: d.tasti, scorre: d.scorre, titolo: d.titolo },
+        { schermo: true, cursore: true, tasti: true, scorre: 0, titolo: 'controllodati' },
+      );
+    }
+    assert.deepStrictEqual(await pagina.errorivisti(), []);
+    await pagina.chiudi();
+  });
+}
+
+// An on-screen keyboard that takes the lower part of the screen: the
+// browser's visual viewport shrinks (here a stand-in for it, as a headless
+// browser has no such keyboard) and the page scrolls the row being typed
+// into what is left.
+test('tastiera sullo schermo: la riga che si scrive resta in vista', async () => {
+  const pagina = a.nuovapagina(browser, indirizzo);
+  pagina.primadiaprire = (p) =>
+    p.evaluateOnNewDocument(() => {
+      const vista = new EventTarget();
+      vista.height = window.innerHeight;
+      vista.offsetTop = 0;
+      Object.defineProperty(window, 'visualViewport', { value: vista });
+    });
+  await pagina.apri();
+  await pagina.dimensioni(768, 1024, tablet);
+  await a.stabile(() => pagina.schermo(), invitomenu);
+  await pagina.tasti('c');
+  await a.stabile(() => pagina.schermo(), 'Inserisci una parola :');
+  const riga = () =>
+    pagina.valuta(() => {
+      const r = document.activeElement.getBoundingClientRect();
+      return { alto: r.top, basso: r.bottom, vista: window.visualViewport.height, scorre: window.scrollY };
+    });
+  const prima = await riga();
+  assert.strictEqual(prima.scorre, 0);
+  // The keyboard leaves a strip above the row being typed.
+  const striscia = Math.floor(prima.alto / 2);
+  await pagina.valuta((h) => {
+    window.visualViewport.height = h;
+    window.visualViewport.dispatchEvent(new Event('resize'));
+  }, striscia);
+  const dopo = await riga();
+  assert.ok(dopo.scorre > 0 && dopo.alto >= 0 && dopo.basso <= striscia, JSON.stringify(dopo));
+  // Typing goes on in view; the keyboard closing leaves the page as it is.
+  await pagina.tasti('abc');
+  await a.stabile(() => pagina.schermo(), 'Inserisci una parola : abc');
+  const scritto = await riga();
+  assert.ok(scritto.alto >= 0 && scritto.basso <= striscia, JSON.stringify(scritto));
+  await pagina.chiudi();
+});
 
 test('una sessione intera solo toccando lo schermo', async () => {
   const pagina = await aperta({ width: 768, height: 1024, hasTouch: true, isMobile: true });
@@ -158,6 +270,7 @@ test('schermo intero: il terminale riempie lo schermo, il pulsante lo lascia', a
   await p.waitForFunction(() => document.fullscreenElement === null);
   await a.attendi(300);
   assert.strictEqual((await pagina.valuta(disposizione)).carattere, prima.carattere);
+  assert.deepStrictEqual(await pagina.valuta(() => window.misure), [prima.carattere, intero.carattere, prima.carattere]);
   await pagina.chiudi();
 });
 
