@@ -28,13 +28,18 @@ add_custom_command(TARGET controllodati POST_BUILD
   COMMAND ${NODE} ${web}/incorpora.js ${pagina}/controllodati.wasm ${pagina}/controllodati-wasm.js
   BYPRODUCTS ${pagina}/controllodati-wasm.js VERBATIM)
 
-configure_file(${web}/index.html.in ${pagina}/index.html @ONLY)
+configure_file(${web}/index.html.in ${CMAKE_CURRENT_BINARY_DIR}/index.html @ONLY)
 set(copiati)
-foreach(coppia disciplina.js:${web}/disciplina.js entrata.js:${web}/entrata.js
-               memoria.js:${web}/memoria.js misura.js:${web}/misura.js pagina.js:${web}/pagina.js
-               stile.css:${web}/stile.css xterm.js:${xterm}/lib/xterm.js
-               xterm.css:${xterm}/css/xterm.css LICENSE:${CMAKE_CURRENT_SOURCE_DIR}/LICENSE
-               LICENSE.xterm:${xterm}/LICENSE)
+set(icone icone/192.png icone/512.png icone/adattabile-192.png icone/adattabile-512.png)
+set(coppie disciplina.js:${web}/disciplina.js entrata.js:${web}/entrata.js
+           memoria.js:${web}/memoria.js misura.js:${web}/misura.js pagina.js:${web}/pagina.js
+           stile.css:${web}/stile.css xterm.js:${xterm}/lib/xterm.js
+           xterm.css:${xterm}/css/xterm.css LICENSE:${CMAKE_CURRENT_SOURCE_DIR}/LICENSE
+           LICENSE.xterm:${xterm}/LICENSE manifest.webmanifest:${web}/manifest.webmanifest.in)
+foreach(icona ${icone})
+  list(APPEND coppie ${icona}:${web}/${icona})
+endforeach()
+foreach(coppia ${coppie})
   string(REPLACE ":" ";" coppia ${coppia})
   list(GET coppia 0 nome)
   list(GET coppia 1 origine)
@@ -43,7 +48,17 @@ foreach(coppia disciplina.js:${web}/disciplina.js entrata.js:${web}/entrata.js
     DEPENDS ${origine} VERBATIM)
   list(APPEND copiati ${pagina}/${nome})
 endforeach()
-add_custom_target(pagina ALL DEPENDS ${copiati})
+
+# The release's fingerprint on the page and its service worker, from every
+# file the page uses.
+set(usati xterm.css stile.css xterm.js disciplina.js entrata.js memoria.js misura.js
+          controllodati-wasm.js controllodati.js pagina.js manifest.webmanifest ${icone})
+add_custom_command(OUTPUT ${pagina}/index.html ${pagina}/servizio.js
+  COMMAND ${NODE} ${web}/rilascio.js ${CMAKE_CURRENT_BINARY_DIR}/index.html ${web}/servizio.js
+          ${pagina} ${usati}
+  DEPENDS ${copiati} controllodati ${web}/rilascio.js ${web}/servizio.js
+          ${CMAKE_CURRENT_BINARY_DIR}/index.html VERBATIM)
+add_custom_target(pagina ALL DEPENDS ${copiati} ${pagina}/index.html ${pagina}/servizio.js)
 
 install(DIRECTORY ${pagina}/ DESTINATION .)
 set(CPACK_GENERATOR ZIP)

@@ -5,7 +5,9 @@
 #   AllowSameVersionUpgrades): the upgrade row's maximum version becomes
 #   inclusive (msidbUpgradeAttributesVersionMaxInclusive, 512);
 # - the summary's language is Italian, as ProductLanguage (wixl always
-#   writes x64;1033). msibuild -s keeps the package code given to it.
+#   writes x64;1033). msibuild -s keeps the package code given to it;
+# - the database's code page is declared, 1252 as the source's Codepage
+#   (wixl leaves it 0, neutral), so that «più» reads right on every Windows.
 cmake_minimum_required(VERSION 3.20) # empty fields stay list elements
 find_program(MSIINFO msiinfo REQUIRED)
 find_program(MSIBUILD msibuild REQUIRED)
@@ -45,3 +47,7 @@ if(NOT trovato)
 endif()
 execute_process(COMMAND ${MSIBUILD} ${MSI} -s "controllodati ${VERSIONE}" "gli autori di controllodati"
                         "x64;1040" ${CMAKE_MATCH_1} COMMAND_ERROR_IS_FATAL ANY)
+
+file(WRITE ${cartella}/_ForceCodepage.idt "\r\n\r\n1252\t_ForceCodepage\r\n")
+execute_process(COMMAND ${MSIBUILD} ${MSI} -i ${cartella}/_ForceCodepage.idt COMMAND_ERROR_IS_FATAL ANY)
+file(REMOVE ${cartella}/_ForceCodepage.idt)

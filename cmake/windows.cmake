@@ -31,11 +31,13 @@ set(CPACK_NSIS_MUI_ICON ${ICONA})
 set(CPACK_NSIS_MUI_UNIICON ${ICONA})
 set(CPACK_NSIS_INSTALLED_ICON_NAME controllodati.exe)
 # One entry in Add/Remove programs whatever the version, so that a newer
-# installer finds the older one and removes it first.
+# installer finds the older one and removes it first. The installer is our
+# own template (cmake/nsis), which CPack finds on the module path.
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY controllodati)
-configure_file(${risorse}/registro.nsh.in ${CMAKE_CURRENT_BINARY_DIR}/registro.nsh @ONLY)
-# Single quotes: double ones do not survive CPack's configuration file.
-set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "!include '${CMAKE_CURRENT_BINARY_DIR}/registro.nsh'")
+list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_SOURCE_DIR}/cmake/nsis)
+# The MSI package's upgrade code, which the installer looks for.
+file(STRINGS ${risorse}/controllodati.wxs riga REGEX "UpgradeCode=")
+string(REGEX REPLACE ".*UpgradeCode=\"([^\"]+)\".*" "\\1" CPACK_NSIS_CODICE_MSI "${riga}")
 
 # MSI: wixl takes its sources relative to where it runs, so they are laid
 # out in one folder first.
