@@ -2,14 +2,18 @@
 // SPDX-License-Identifier: MIT
 // Measures the web page: the weight of what it loads (raw and gzip), the
 // time from navigation to the menu on the screen, from file:// and over
-// loopback, and the time from a key press to the next screen against the
-// frame interval of the same run; a paste of 1 MiB; the JS heap and DOM nodes over 200
-// restarts, with the engine as it ships and with its optimising compilers
-// off.
+// loopback, and in each engine against a page that only shows the same menu
+// with the same emulator (loads taken in turns); the longest main-thread
+// task when the window changes; the time from a key press to the next
+// screen against the frame interval of the same run; a paste of 1 MiB; the
+// JS heap and DOM nodes over 200 restarts, with the engine as it ships and
+// with its optimising compilers off.
 // Usage: node bench/pagina.js [build-web]   (after npm ci in web/)
 'use strict';
 
+const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
 const { pathToFileURL } = require('node:url');
@@ -39,6 +43,110 @@ async function menu(browser, url) {
     await p.close();
   }
   return mediana(tempi);
+}
+
+// The time of the first frame after the menu shows, kept by a script at
+// the top of each page.
+const orologio = `<script>(() => {
+  const o = new MutationObserver(() => {
+    const r = document.querySelector('.xterm-rows');
+    if (!r || !r.textContent.includes('Inserisci una scelta')) return;
+    o.disconnect();
+    requestAnimationFrame(() => { window.tempomenu = performance.now(); });
+  });
+  o.observe(document, { childList: true, subtree: true, characterData: true });
+})();</script>`;
+
+// A copy of the page with the clock, and beside it the emulator alone with
+// the program's first screen written at once: the emulator's own cost.
+function confronto(programma) {
+  const dove = fs.mkdtempSync(path.join(os.tmpdir(), 'controllodati-banco-'));
+  fs.cpSync(cartella, dove, { recursive: true });
+  const indice = path.join(dove, 'index.html');
+  fs.writeFileSync(indice, fs.readFileSync(indice, 'utf8').replace('<head>', `<head>${orologio}`));
+  let menu = execFileSync(programma, { input: '' }).toString();
+  menu = menu.slice(0, menu.indexOf('invio :') + 8).replace(/\n/g, '\r\n');
+  const emulatore = path.join(dove, 'emulatore.html');
+  fs.writeFileSync(emulatore, `<!DOCTYPE html><html lang="it"><head><meta charset="utf-8">${orologio}
+<link rel="stylesheet" href="xterm.css"></head><body><div id="t"></div><script src="xterm.js"></script><script>
+const t = new Terminal({ cols: 80, rows: 25, fontSize: 16, scrollback: 0, cursorBlink: false,
+  fontFamily: '"DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace' });
+t.open(document.getElementById('t'));
+t.write(${JSON.stringify(`\x1b[H\x1b[2J${menu}`)});
+</script></body></html>`);
+  return { dove, pagina: pathToFileURL(indice).href, emulatore: pathToFileURL(emulatore).href };
+}
+
+async function tempomenu(aiuto, b, url) {
+  if (aiuto.motore === 'webkit') {
+    await b.sessione('POST', '/url', { url });
+    for (;;) {
+      const t = await b.sessione('POST', '/execute/sync', { script: 'return window.tempomenu || null', args: [] });
+      if (t) return t;
+      await aiuto.attendi(10);
+    }
+  }
+  const p = await b.newPage();
+  await p.goto(url);
+  const t = await (await p.waitForFunction(() => window.tempomenu, { timeout: 10000 })).jsonValue();
+  await p.close();
+  return t;
+}
+
+// The page and the emulator alone, loaded in turns in one engine.
+async function caricamento(motore, pagine) {
+  process.env.MOTORE = motore;
+  delete require.cache[require.resolve('../web/prove/aiuto.js')];
+  const aiuto = require('../web/prove/aiuto.js');
+  const b = await aiuto.browser();
+  const tempi = { pagina: [], emulatore: [] };
+  try {
+    await tempomenu(aiuto, b, pagine.pagina);
+    await tempomenu(aiuto, b, pagine.emulatore);
+    for (let i = 0; i < giri; ++i) {
+      for (const quale of ['pagina', 'emulatore']) tempi[quale].push(await tempomenu(aiuto, b, pagine[quale]));
+    }
+  } finally {
+    await b.close();
+    process.env.MOTORE = 'chromium';
+  }
+  return { pagina: mediana(tempi.pagina), emulatore: mediana(tempi.emulatore) };
+}
+
+// The longest main-thread task from a window change to 500 ms after it,
+// for each change in turn, from Chromium's trace.
+async function cambi(browser, url) {
+  const p = await browser.newPage();
+  await p.setViewport({ width: 1280, height: 800 });
+  await p.goto(url);
+  await p.waitForFunction(() => document.querySelector('.xterm-rows')?.textContent.includes('Inserisci una scelta'));
+  const tablet = { hasTouch: true, isMobile: true };
+  const passi = [
+    ['finestra più piccola', { width: 1024, height: 768 }],
+    ['finestra più grande', { width: 1920, height: 1080 }],
+    ['tablet in orizzontale', { width: 1024, height: 768, ...tablet, isLandscape: true }],
+    ['rotazione', { width: 768, height: 1024, ...tablet }],
+    ['telefono in orizzontale', { width: 844, height: 390, ...tablet, isLandscape: true }],
+    ['schermo intero', 'intero'],
+  ];
+  const risultati = [];
+  const traccia = path.join(os.tmpdir(), `controllodati-traccia-${process.pid}.json`);
+  for (const [nome, misura] of passi) {
+    if (misura === 'intero') await p.setViewport({ width: 1280, height: 800 });
+    await a.attendi(300);
+    await p.tracing.start({ path: traccia, categories: ['devtools.timeline'] });
+    if (misura === 'intero') await p.click('#schermointero');
+    else await p.setViewport(misura);
+    await a.attendi(500);
+    await p.tracing.stop();
+    const eventi = JSON.parse(fs.readFileSync(traccia, 'utf8')).traceEvents;
+    const principale = new Set(eventi.filter((e) => e.name === 'thread_name' && e.args.name === 'CrRendererMain').map((e) => e.tid));
+    const compiti = eventi.filter((e) => principale.has(e.tid) && e.name === 'RunTask' && e.dur);
+    risultati.push([nome, Math.max(0, ...compiti.map((e) => e.dur / 1000))]);
+  }
+  fs.rmSync(traccia, { force: true });
+  await p.close();
+  return risultati;
 }
 
 // From the keydown (its timeStamp) to the DOM change that shows the awaited
@@ -134,7 +242,7 @@ async function riavvii(browser, url, quando) {
 
 (async () => {
   const html = fs.readFileSync(path.join(cartella, 'index.html'), 'utf8');
-  const caricati = ['index.html', ...[...html.matchAll(/(?:href|src)="([^":]+)"/g)].map((m) => m[1])];
+  const caricati = ['index.html', ...[...html.matchAll(/(?:href|src)="([^":?]+)/g)].map((m) => m[1])];
   let crudo = 0;
   let compresso = 0;
   const righe = [];
@@ -155,6 +263,16 @@ async function riavvii(browser, url, quando) {
   const file = pathToFileURL(path.join(cartella, 'index.html')).href;
   console.log(`menu sullo schermo da file:// (mediana di ${giri}): ${(await menu(browser, file)).toFixed(0)} ms`);
   console.log(`menu sullo schermo da http://127.0.0.1 (mediana di ${giri}): ${(await menu(browser, http)).toFixed(0)} ms`);
+  const pagine = confronto(process.env.PROGRAMMA || path.resolve(cartella, '..', '..', 'build', 'controllodati'));
+  console.log(`\n| motore (mediana di ${giri}, a turno) | la pagina | l'emulatore da solo | rapporto |\n| --- | --- | --- | --- |`);
+  for (const motore of ['chromium', 'firefox', 'webkit']) {
+    const t = await caricamento(motore, pagine);
+    console.log(`| ${motore} | ${t.pagina.toFixed(0)} ms | ${t.emulatore.toFixed(0)} ms | ${(t.pagina / t.emulatore).toFixed(2)} |`);
+  }
+  fs.rmSync(pagine.dove, { recursive: true, force: true });
+  console.log('\n| cambio della finestra | compito più lungo |\n| --- | --- |');
+  for (const [nome, ms] of await cambi(browser, http)) console.log(`| ${nome} | ${ms.toFixed(1)} ms |`);
+  console.log('');
   const { misure, quadro } = await tasto(browser, http);
   console.log(`dal tasto alla schermata (${misure.length} tasti): mediana ${mediana(misure).toFixed(1)} ms, ` +
     `p90 ${percentile(misure, 0.9).toFixed(1)} ms; intervallo tra i quadri ${quadro.toFixed(1)} ms`);

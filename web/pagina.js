@@ -6,9 +6,10 @@
 // page says so and can start another.
 'use strict';
 
-// The page shows once the terminal has its size, or at the latest when it
-// has loaded, even if the terminal could not start.
-const pronta = () => document.querySelector('main').classList.remove('preparazione');
+// The page shows once the terminal has its size and the heading its place
+// (a short window gives it way), or at the latest when it has loaded, even
+// if the terminal could not start.
+const pronta = () => document.body.classList.remove('preparazione');
 window.addEventListener('load', pronta);
 
 (function () {
@@ -340,6 +341,21 @@ window.addEventListener('load', pronta);
     if (localStorage.getItem('controllodati.memoria') === '1') aprimemoria(true);
   } catch (e) {
     // as above
+  }
+
+  // Served over the network: installable, and kept to open with no network
+  // after one visit (a service worker needs a secure origin: https or this
+  // computer). Not before the page has loaded: the first screen comes first.
+  if (location.protocol !== 'file:') {
+    const manifesto = document.createElement('link');
+    manifesto.rel = 'manifest';
+    manifesto.href = 'manifest.webmanifest';
+    document.head.append(manifesto);
+    const registra = () => navigator.serviceWorker.register('servizio.js').catch((e) => console.warn(e));
+    if ('serviceWorker' in navigator) {
+      if (document.readyState === 'complete') registra();
+      else window.addEventListener('load', registra, { once: true });
+    }
   }
 
   ricomincia.addEventListener('click', avvia);

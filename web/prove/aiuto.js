@@ -47,6 +47,8 @@ const tipi = {
   'text/html': /\.html$/,
   'text/javascript': /\.js$/,
   'text/css': /\.css$/,
+  'image/png': /\.png$/,
+  'application/manifest+json': /\.webmanifest$/,
 };
 
 // A script at the top of the page that keeps console errors and warnings,
@@ -60,15 +62,16 @@ addEventListener('error', (e) => window.controllodatierrori.push('errore: ' + e.
 addEventListener('unhandledrejection', (e) => window.controllodatierrori.push('promessa: ' + e.reason));
 </script>`;
 
-// A static server on 127.0.0.1 for the page's folder, with no special
-// headers; with spiata, the page gets the script above. Requests it cannot
-// answer are kept in server.mancanti.
-function servi(spiata = false) {
+// A static server on 127.0.0.1 for the page's folder (or server.cartella,
+// which may change), with no special headers; with spiata, the page gets
+// the script above. Requests it cannot answer are kept in server.mancanti.
+function servi(spiata = false, cartella = pagina) {
   const mancanti = [];
   const server = http.createServer((richiesta, risposta) => {
+    const radice = server.cartella;
     const nome = decodeURIComponent(new URL(richiesta.url, 'http://x').pathname);
-    const file = path.join(pagina, nome === '/' ? 'index.html' : nome);
-    if (!file.startsWith(pagina) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+    const file = path.join(radice, nome === '/' ? 'index.html' : nome);
+    if (!file.startsWith(radice) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
       mancanti.push(nome);
       risposta.writeHead(404);
       risposta.end();
@@ -83,6 +86,7 @@ function servi(spiata = false) {
     }
   });
   server.mancanti = mancanti;
+  server.cartella = cartella;
   return new Promise((fatto) => {
     server.listen(0, '127.0.0.1', () => fatto(server));
   });

@@ -1,0 +1,193 @@
+// SPDX-License-Identifier: MIT
+// The page served over the network, in Chromium: installable, open and
+// working with no network after one visit, and a new release that takes
+// the place of the old one whole, never a page made of both.
+'use strict';
+
+const { after, before, test } = require('node:test');
+const assert = require('node:assert');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const a = require('./aiuto.js');
+
+const invitomenu = 'Inserisci una scelta e premi invio :';
+const sorgenti = path.join(__dirname, '..');
+
+let lavoro;
+before(() => {
+  lavoro = fs.mkdtempSync(path.join(os.tmpdir(), 'controllodati-rete-'));
+});
+after(() => fs.rmSync(lavoro, { recursive: true, force: true }));
+
+// A copy of the built page; with versione, a release of its own: another
+// title and another script, fingerprinted anew as the build does.
+function rilascio(nome, versione) {
+  const cartella = path.join(lavoro, nome);
+  fs.cpSync(process.env.PAGINA, cartella, { recursive: true });
+  if (versione) {
+    const origine = path.join(path.dirname(process.env.PAGINA), 'index.html');
+    const html = path.join(lavoro, `${nome}.html`);
+    fs.writeFileSync(html, fs.readFileSync(origine, 'utf8').replace(/<title>[^<]*</, `<title>controllodati ${versione}<`));
+    fs.appendFileSync(path.join(cartella, 'pagina.js'), `// ${versione}\n`);
+    const servizio = fs.readFileSync(path.join(cartella, 'servizio.js'), 'utf8');
+    const usati = JSON.parse(/const FILE = (.*);/.exec(servizio)[1]).concat(JSON.parse(/const SEMPLICI = (.*);/.exec(servizio)[1]));
+    execFileSync(process.execPath, [path.join(sorgenti, 'rilascio.js'), html, path.join(sorgenti, 'servizio.js'), cartella, ...usati]);
+  }
+  return cartella;
+}
+
+// What the page is made of: its title, and the fingerprint on each script
+// and style sheet it loaded.
+const fatta = (p) =>
+  p.evaluate(() => ({
+    titolo: document.title,
+    impronte: [
+      ...new Set(
+        performance
+          .getEntriesByType('resource')
+          .map((r) => new URL(r.name))
+          .filter((u) => /\.(js|css)$/.test(u.pathname) && !u.pathname.endsWith('servizio.js'))
+          .map((u) => u.search),
+      ),
+    ],
+  }));
+
+async function menu(p) {
+  await p.waitForFunction((t) => document.querySelector('.xterm-rows')?.textContent.includes(t), { timeout: 10000 }, invitomenu);
+}
+
+// The service worker of the page's release, active and keeping it.
+async function tenuta(p) {
+  return p.evaluate(async () => {
+    const r = await navigator.serviceWorker.ready;
+    for (let i = 0; i < 100 && (!r.active || r.active.state !== 'activated'); ++i) await new Promise((f) => setTimeout(f, 50));
+    return caches.keys();
+  });
+}
+
+function spegni(server) {
+  server.close();
+  server.closeAllConnections();
+}
+
+test('installabile, e senza rete dopo una visita', async () => {
+  const browser = await a.browser();
+  const server = await a.servi(false, rilascio('una'));
+  const indirizzo = `http://127.0.0.1:${server.address().port}/`;
+  try {
+    const p = await browser.newPage();
+    const errori = [];
+    p.on('pageerror', (e) => errori.push(String(e)));
+    await p.goto(indirizzo);
+    await menu(p);
+    assert.strictEqual((await tenuta(p)).length, 1);
+    const cdp = await p.createCDPSession();
+    const manifesto = await cdp.send('Page.getAppManifest');
+    assert.deepStrictEqual(manifesto.errors, []);
+    const dati = JSON.parse(manifesto.data);
+    assert.strictEqual(dati.lang, 'it');
+    assert.match(dati.description, /dimensione massima/);
+    const icone = dati.icons.map((i) => `${i.sizes} ${i.purpose}`).sort();
+    assert.deepStrictEqual(icone, ['192x192 any', '192x192 maskable', '512x512 any', '512x512 maskable']);
+    // The browser's own verdict, as for its install button.
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    assert.deepStrictEqual(installabilityErrors, []);
+
+    spegni(server);
+    await p.reload();
+    await menu(p);
+    await p.keyboard.press('x');
+    await p.waitForFunction(() => document.querySelector('.xterm-rows').textContent.includes('Scelta non consentita'));
+    const senzarete = await fatta(p);
+    assert.strictEqual(senzarete.impronte.length, 1, JSON.stringify(senzarete));
+    assert.deepStrictEqual(errori, []);
+  } finally {
+    spegni(server);
+    await browser.close();
+  }
+});
+
+test('una nuova versione prende il posto della vecchia, intera', async () => {
+  const browser = await a.browser();
+  const vecchia = rilascio('vecchia');
+  const nuova = rilascio('nuova', '9.9.9');
+  const server = await a.servi(false, vecchia);
+  const indirizzo = `http://127.0.0.1:${server.address().port}/`;
+  const visita = async () => {
+    const p = await browser.newPage();
+    await p.goto(indirizzo);
+    await menu(p);
+    return p;
+  };
+  try {
+    let p = await visita();
+    const [primacache] = await tenuta(p);
+    const prima = await fatta(p);
+    await p.close();
+
+    // The next visit online: the new release, all of it.
+    server.cartella = nuova;
+    p = await visita();
+    const dopo = await fatta(p);
+    assert.strictEqual(dopo.titolo, 'controllodati 9.9.9');
+    assert.strictEqual(dopo.impronte.length, 1, JSON.stringify(dopo));
+    assert.notDeepStrictEqual(dopo.impronte, prima.impronte);
+    // Its service worker keeps it whole, and the old release goes once no
+    // page of it is open (seen from the worker itself, with no page open).
+    await p.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+    await p.close();
+    let cache = [];
+    for (let i = 0; i < 200 && cache.length !== 1; ++i) {
+      await a.attendi(50);
+      const lavoratori = browser.targets().filter((t) => t.type() === 'service_worker');
+      const chiedi = async (t) => (await t.worker())?.evaluate(() => caches.keys()) ?? [];
+      // A worker that has just ended answers nothing.
+      const risposte = lavoratori.map((t) => Promise.race([chiedi(t).catch(() => []), a.attendi(500).then(() => [])]));
+      cache = (await Promise.all(risposte)).flat();
+      cache = [...new Set(cache)];
+    }
+    assert.strictEqual(cache.length, 1, JSON.stringify(cache));
+    assert.notStrictEqual(cache[0], primacache);
+
+    // With no network, the new release, whole.
+    spegni(server);
+    p = await visita();
+    const senzarete = await fatta(p);
+    assert.deepStrictEqual(senzarete, dopo);
+    await p.close();
+  } finally {
+    spegni(server);
+    await browser.close();
+  }
+});
+
+test('file cambiati dopo l\'impronta: niente di conservato', async () => {
+  const browser = await a.browser();
+  const cartella = rilascio('mista');
+  // One file of another release among the others, as on a server being
+  // updated while the browser fetches.
+  fs.appendFileSync(path.join(cartella, 'disciplina.js'), '// un\'altra versione\n');
+  const server = await a.servi(false, cartella);
+  try {
+    const p = await browser.newPage();
+    await p.goto(`http://127.0.0.1:${server.address().port}/`);
+    await menu(p);
+    // A first installation that fails takes its registration with it.
+    const esito = await p.evaluate(async () => {
+      let vista = false;
+      for (let i = 0; i < 100; ++i) {
+        const r = await navigator.serviceWorker.getRegistration();
+        vista ||= Boolean(r);
+        if (vista && !r?.installing) return { attivo: Boolean(r?.active || r?.waiting), cache: await caches.keys() };
+        await new Promise((f) => setTimeout(f, 50));
+      }
+      return 'la registrazione non finisce';
+    });
+    assert.deepStrictEqual(esito, { attivo: false, cache: [] });
+  } finally {
+    spegni(server);
+    await browser.close();
+  }
+});
