@@ -80,8 +80,9 @@ NAVIGAZIONEFIREFOX = [
     (['m'], RIGHE),
 ]
 
-# What the browser itself says while the page opens.
-APERTURA = re.compile(r'frame$|^Loading\. Please wait$|^leaving banner$|^main content$|'
+# What the browser itself says while the page opens (the page's title and
+# role when it shows only once it is laid out).
+APERTURA = re.compile(r'frame$|document web$|^Loading\. Please wait$|^leaving banner$|^main content$|'
                       r'^Tastiera del programma entry$|^Focus mode$')
 
 
