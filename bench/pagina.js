@@ -134,7 +134,7 @@ async function cambi(browser, url) {
   for (const [nome, misura] of passi) {
     if (misura === 'intero') await p.setViewport({ width: 1280, height: 800 });
     await a.attendi(300);
-    await p.tracing.start({ path: traccia, categories: ['devtools.timeline'] });
+    await p.tracing.start({ path: traccia, categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline'] });
     if (misura === 'intero') await p.click('#schermointero');
     else await p.setViewport(misura);
     await a.attendi(500);
@@ -242,7 +242,7 @@ async function riavvii(browser, url, quando) {
 
 (async () => {
   const html = fs.readFileSync(path.join(cartella, 'index.html'), 'utf8');
-  const caricati = ['index.html', ...[...html.matchAll(/(?:href|src)="([^":?]+)/g)].map((m) => m[1])];
+  const caricati = ['index.html', ...[...html.matchAll(/(?:href|src)="([^":?]+)(?:\?[^"]*)?"/g)].map((m) => m[1])];
   let crudo = 0;
   let compresso = 0;
   const righe = [];
