@@ -79,7 +79,7 @@
     };
   }
 
-  const esporta = { MINIMO, misuratore, piugrande, scegli };
+  const esporta = { misuratore, scegli };
   if (typeof module !== 'undefined' && module.exports) module.exports = esporta;
   else radice.Misura = esporta;
 })(this);

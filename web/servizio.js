@@ -74,12 +74,16 @@ function rete(richiesta) {
 self.addEventListener('fetch', (evento) => {
   const richiesta = evento.request;
   if (richiesta.method !== 'GET' || new URL(richiesta.url).origin !== self.location.origin) return;
-  if (richiesta.mode === 'navigate') {
+  // The page itself (the folder or its index.html); other documents, such
+  // as the licence, come from the network only.
+  const indirizzo = new URL(richiesta.url);
+  const cartella = new URL(self.registration.scope).pathname;
+  if (richiesta.mode === 'navigate' && (indirizzo.pathname === cartella || indirizzo.pathname === `${cartella}index.html`)) {
     evento.respondWith(
       rete(richiesta).then(async (risposta) => risposta || (await caches.open(CACHE).then((c) => c.match('./'))) || Response.error()),
     );
     return;
   }
   // A release's file, from the cache of that release if it is kept.
-  evento.respondWith(caches.match(richiesta).then((kept) => kept || fetch(richiesta)));
+  evento.respondWith(caches.match(richiesta).then((tenuta) => tenuta || fetch(richiesta)));
 });

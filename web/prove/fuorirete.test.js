@@ -103,6 +103,8 @@ test('installabile, e senza rete dopo una visita', async () => {
     const senzarete = await fatta(p);
     assert.strictEqual(senzarete.impronte.length, 1, JSON.stringify(senzarete));
     assert.deepStrictEqual(errori, []);
+    // Only the page itself stands in for the network: not another document.
+    await assert.rejects(p.goto(`${indirizzo}LICENSE`));
   } finally {
     spegni(server);
     await browser.close();
