@@ -30,6 +30,8 @@ add_custom_command(TARGET controllodati POST_BUILD
 
 configure_file(${web}/index.html.in ${CMAKE_CURRENT_BINARY_DIR}/index.html @ONLY)
 set(copiati)
+# What the page uses: every file copied but the licences, and the program.
+set(usati controllodati-wasm.js controllodati.js)
 set(icone icone/192.png icone/512.png icone/adattabile-192.png icone/adattabile-512.png)
 set(coppie disciplina.js:${web}/disciplina.js entrata.js:${web}/entrata.js
            memoria.js:${web}/memoria.js misura.js:${web}/misura.js pagina.js:${web}/pagina.js
@@ -47,12 +49,13 @@ foreach(coppia ${coppie})
     COMMAND ${CMAKE_COMMAND} -E copy ${origine} ${pagina}/${nome}
     DEPENDS ${origine} VERBATIM)
   list(APPEND copiati ${pagina}/${nome})
+  if(NOT nome MATCHES "^LICENSE")
+    list(APPEND usati ${nome})
+  endif()
 endforeach()
 
 # The release's fingerprint on the page and its service worker, from every
 # file the page uses.
-set(usati xterm.css stile.css xterm.js disciplina.js entrata.js memoria.js misura.js
-          controllodati-wasm.js controllodati.js pagina.js manifest.webmanifest ${icone})
 add_custom_command(OUTPUT ${pagina}/index.html ${pagina}/servizio.js
   COMMAND ${NODE} ${web}/rilascio.js ${CMAKE_CURRENT_BINARY_DIR}/index.html ${web}/servizio.js
           ${pagina} ${usati}

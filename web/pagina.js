@@ -79,9 +79,9 @@ window.addEventListener('load', pronta);
     radice.classList.add('corta');
     return Misura.scegli(dimensioni, { ...spazio(false, true), leggibile: 10, partenza: misura });
   }
-  const dpr = () => window.devicePixelRatio || 1;
+  const calcolata = (misura) => calcolate(misura, window.devicePixelRatio || 1);
   function adatta() {
-    const dimensioni = esatte ? (m) => calcolate(m, dpr()) : misurate;
+    const dimensioni = esatte ? calcolata : misurate;
     const misura = prova(calcola(dimensioni));
     if (!esatte) return;
     // The one check: the terminal is the size worked out.
@@ -97,7 +97,7 @@ window.addEventListener('load', pronta);
     cols: 80,
     rows: 25,
     fontFamily: famiglia,
-    fontSize: calcola((m) => calcolate(m, dpr())),
+    fontSize: calcola(calcolata),
     scrollback: 0,
     cursorBlink: false,
   });

@@ -72,11 +72,21 @@ function spegni(server) {
   server.closeAllConnections();
 }
 
-test('installabile, e senza rete dopo una visita', async () => {
+// A browser of its own and a server of the folder, for prova(browser,
+// server, address); both stopped however it ends.
+async function inrete(cartella, prova) {
   const browser = await a.browser();
-  const server = await a.servi(false, rilascio('una'));
-  const indirizzo = `http://127.0.0.1:${server.address().port}/`;
+  const server = await a.servi(false, cartella);
   try {
+    await prova(browser, server, `http://127.0.0.1:${server.address().port}/`);
+  } finally {
+    spegni(server);
+    await browser.close();
+  }
+}
+
+test('installabile, e senza rete dopo una visita', () =>
+  inrete(rilascio('una'), async (browser, server, indirizzo) => {
     const p = await browser.newPage();
     const errori = [];
     p.on('pageerror', (e) => errori.push(String(e)));
@@ -105,25 +115,17 @@ test('installabile, e senza rete dopo una visita', async () => {
     assert.deepStrictEqual(errori, []);
     // Only the page itself stands in for the network: not another document.
     await assert.rejects(p.goto(`${indirizzo}LICENSE`));
-  } finally {
-    spegni(server);
-    await browser.close();
-  }
-});
+  }));
 
-test('una nuova versione prende il posto della vecchia, intera', async () => {
-  const browser = await a.browser();
-  const vecchia = rilascio('vecchia');
+test('una nuova versione prende il posto della vecchia, intera', () => {
   const nuova = rilascio('nuova', '9.9.9');
-  const server = await a.servi(false, vecchia);
-  const indirizzo = `http://127.0.0.1:${server.address().port}/`;
-  const visita = async () => {
-    const p = await browser.newPage();
-    await p.goto(indirizzo);
-    await menu(p);
-    return p;
-  };
-  try {
+  return inrete(rilascio('vecchia'), async (browser, server, indirizzo) => {
+    const visita = async () => {
+      const p = await browser.newPage();
+      await p.goto(indirizzo);
+      await menu(p);
+      return p;
+    };
     let p = await visita();
     const [primacache] = await tenuta(p);
     const prima = await fatta(p);
@@ -159,22 +161,17 @@ test('una nuova versione prende il posto della vecchia, intera', async () => {
     const senzarete = await fatta(p);
     assert.deepStrictEqual(senzarete, dopo);
     await p.close();
-  } finally {
-    spegni(server);
-    await browser.close();
-  }
+  });
 });
 
-test('file cambiati dopo l\'impronta: niente di conservato', async () => {
-  const browser = await a.browser();
+test('file cambiati dopo l\'impronta: niente di conservato', () => {
   const cartella = rilascio('mista');
   // One file of another release among the others, as on a server being
   // updated while the browser fetches.
   fs.appendFileSync(path.join(cartella, 'disciplina.js'), '// un\'altra versione\n');
-  const server = await a.servi(false, cartella);
-  try {
+  return inrete(cartella, async (browser, server, indirizzo) => {
     const p = await browser.newPage();
-    await p.goto(`http://127.0.0.1:${server.address().port}/`);
+    await p.goto(indirizzo);
     await menu(p);
     // A first installation that fails takes its registration with it.
     const esito = await p.evaluate(async () => {
@@ -188,8 +185,5 @@ test('file cambiati dopo l\'impronta: niente di conservato', async () => {
       return 'la registrazione non finisce';
     });
     assert.deepStrictEqual(esito, { attivo: false, cache: [] });
-  } finally {
-    spegni(server);
-    await browser.close();
-  }
+  });
 });
