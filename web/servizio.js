@@ -14,6 +14,8 @@ const FILE = @FILE@;
 const SEMPLICI = @SEMPLICI@;
 const CACHE = `controllodati-${IMPRONTA}`;
 const ATTESA = 4000;
+// Each file with the address it is kept under.
+const INDIRIZZI = [...FILE.map((f) => [f, `${f}?${IMPRONTA}`]), ...SEMPLICI.map((f) => [f, f])];
 
 // The fingerprint of what a cache holds, worked out as the build works it
 // out: the page as written (its addresses without the fingerprint), then
@@ -21,7 +23,7 @@ const ATTESA = 4000;
 async function impronta(cache) {
   const testo = new TextEncoder();
   const parti = [testo.encode((await (await cache.match('./')).text()).replaceAll(`?${IMPRONTA}"`, '"'))];
-  for (const [f, indirizzo] of [...FILE.map((f) => [f, `${f}?${IMPRONTA}`]), ...SEMPLICI.map((f) => [f, f])]) {
+  for (const [f, indirizzo] of INDIRIZZI) {
     parti.push(testo.encode(`\0${f}\0`), new Uint8Array(await (await cache.match(indirizzo)).arrayBuffer()));
   }
   const tutto = new Uint8Array(parti.reduce((n, p) => n + p.length, 0));
@@ -34,10 +36,9 @@ async function impronta(cache) {
 // while they were fetched make another fingerprint, and nothing is kept
 // (the browser tries again at a later visit).
 self.addEventListener('install', (evento) => {
-  const indirizzi = ['./', ...FILE.map((f) => `${f}?${IMPRONTA}`), ...SEMPLICI];
   evento.waitUntil(
     caches.open(CACHE).then(async (cache) => {
-      await cache.addAll(indirizzi.map((u) => new Request(u, { cache: 'reload' })));
+      await cache.addAll(['./', ...INDIRIZZI.map(([, u]) => u)].map((u) => new Request(u, { cache: 'reload' })));
       if ((await impronta(cache)) !== IMPRONTA) {
         await caches.delete(CACHE);
         throw new Error('file di due versioni diverse: la pagina non viene conservata');
