@@ -72,14 +72,6 @@ NAVIGAZIONE = [
     (['Insert+a'], ['Browse mode']),
     (['m'], ['Schermo del terminale', RIGHE[0]]),
 ] + [(['Down'], [riga]) for riga in RIGHE[1:]]
-# Firefox under Xvfb gives no text extents, so Orca's layout mode takes the
-# whole page from the landmark on as one line: there the rows must still be
-# objects of their own, each spoken once, in order, one after the other.
-NAVIGAZIONEFIREFOX = [
-    (['Insert+a'], ['Browse mode']),
-    (['m'], RIGHE),
-]
-
 # What the browser itself says while the page opens (the page's title and
 # role when it shows only once it is laid out).
 APERTURA = re.compile(r'frame$|document web$|^Loading\. Please wait$|^leaving banner$|^main content$|'
@@ -298,9 +290,13 @@ def main():
         s.browser()
         s.attendi(lambda: any(MENU[:40] in d for d in s.registro.detti(da)), 60, 'il menu detto da Orca')
         passi = [(t, a, APERTURA if i == 0 else None) for i, (t, a) in enumerate(PASSI)]
-        contenute = motore == 'firefox'
-        passi += [(t, a, None) for t, a in (NAVIGAZIONEFIREFOX if contenute else NAVIGAZIONE)]
+        passi += [(t, a, None) for t, a in NAVIGAZIONE]
+        unariga = False
+        fatti = 0
         for i, (tasti, attesi, filtro) in enumerate(passi):
+            if unariga and tasti == ['Down']:
+                continue
+            fatti += 1
             if i == 0:
                 s.attendi(lambda: s.registro.quieto(1.5), 30, 'silenzio dopo il caricamento')
                 detti = [normale(d) for d in s.registro.detti(da) if not eco(d) and not APERTURA.search(normale(d))]
@@ -308,10 +304,14 @@ def main():
                 detti = s.passo(tasti, attesi, filtro)
             attesi = [normale(a) for a in attesi]
             giusto = detti == attesi
-            if contenute and tasti == ['m']:
-                # The rows one after the other, each once, somewhere in the line.
-                giusto = any(detti[k:k + len(attesi)] == attesi for k in range(len(detti))) and all(
-                    detti.count(a) == 1 for a in attesi)
+            if motore == 'firefox' and tasti == ['m'] and not giusto:
+                # Firefox under Xvfb often gives no text extents, and Orca's
+                # layout mode then takes the whole page from the landmark on
+                # as one line: there the rows must still be objects of their
+                # own, each spoken once, in order, one after the other.
+                righe = [normale(r) for r in RIGHE]
+                unariga = giusto = any(detti[k:k + len(righe)] == righe for k in range(len(detti))) and all(
+                    detti.count(r) == 1 for r in righe)
             esito = 'ok' if giusto else 'SBAGLIATO'
             print('%-9s %s' % (esito, ' '.join(tasti) or '(caricamento)'))
             for d in detti:
@@ -322,7 +322,7 @@ def main():
                 sbagli.append(' '.join(tasti))
     finally:
         s.chiudi()
-    print('Orca, %s: %d passi su %d come attesi' % (motore, len(passi) - len(sbagli), len(passi)))
+    print('Orca, %s: %d passi su %d come attesi' % (motore, fatti - len(sbagli), fatti))
     sys.exit(1 if sbagli else 0)
 
 
