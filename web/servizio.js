@@ -74,10 +74,10 @@ function rete(richiesta) {
 
 self.addEventListener('fetch', (evento) => {
   const richiesta = evento.request;
-  if (richiesta.method !== 'GET' || new URL(richiesta.url).origin !== self.location.origin) return;
+  const indirizzo = new URL(richiesta.url);
+  if (richiesta.method !== 'GET' || indirizzo.origin !== self.location.origin) return;
   // The page itself (the folder or its index.html); other documents, such
   // as the licence, come from the network only.
-  const indirizzo = new URL(richiesta.url);
   const cartella = new URL(self.registration.scope).pathname;
   if (richiesta.mode === 'navigate' && (indirizzo.pathname === cartella || indirizzo.pathname === `${cartella}index.html`)) {
     evento.respondWith(
