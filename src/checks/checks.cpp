@@ -14,7 +14,7 @@ void controllodimensione(risposta &buffer, int limite, std::string_view invito,
   const std::size_t massimo = limite > 0 ? static_cast<std::size_t>(limite) : 0;
   for (;;) {
     scrivi(invito);
-    buffer.lunghezza = leggiriga(buffer.testo, dimensionerisposta - 1);
+    buffer.lunghezza = leggiriga(buffer.testo, dimensionerisposta - 1, massimo);
     if (buffer.lunghezza <= massimo) return;
     scrivi(avviso);
   }

@@ -1,127 +1,15 @@
 // SPDX-License-Identifier: MIT
-// The console's part that every platform shares: the output buffer, the one
-// input buffer for keys and lines, keystrokes, lines and the safe display of
-// a character.
-#include "console.h"
+#include "comune.h"
+
 #include "decodifica.h"
-#include "piattaforma.h"
 
+#include <cstdlib>
 #include <cstring>
-#include <string>
-
-unsigned char sistema::ingresso[1 << 16];
 
 namespace {
 
-using sistema::ingresso;
-using sistema::orologio;
-
-bool terminaleingresso = false;
-bool terminaleuscita = false;
-
-// ---- the screen, for drawing it again -------------------------------------
-
-std::string schermata;  // since the last clear
-bool registra = false;  // only where the platform may draw it again
-std::size_t involo = 0; // its last bytes, being written now
 constexpr std::size_t schermatamassima = 1 << 14;
-
-void registraschermata(std::string_view testo) {
-  if (!registra) return;
-  schermata.append(testo);
-  if (schermata.size() <= schermatamassima) return;
-  // A screen shows its last lines only: keep half, from a line's start.
-  const std::size_t taglio = schermata.find('\n', schermata.size() - schermatamassima / 2);
-  schermata.erase(0, taglio == std::string::npos ? schermata.size() : taglio + 1);
-}
-
-// ---- output ---------------------------------------------------------------
-
-char uscita[1 << 16];
-std::size_t usati = 0;
-
-void mandafuori(const char *dati, std::size_t quanti) {
-  involo = quanti;
-  sistema::scrivi(dati, quanti);
-  involo = 0;
-}
-
-void svuota() {
-  mandafuori(uscita, usati);
-  usati = 0;
-}
-
-// ---- input ----------------------------------------------------------------
-
-std::size_t testa = 0;             // next unread byte
-std::size_t coda = 0;              // end of the bytes read
-bool finito = false;               // end of input seen: sticky
-orologio::duration ultimoarrivo{}; // since the clock's epoch
-
-// Bytes read while the terminal did not echo, during a key read or after
-// it: the range [nascostida, nascostifino) of the buffer.
-bool pertasto = false;
-// Key mode is on the terminal, from a key read until the next line read.
-bool tastiattivi = false;
-std::size_t nascostida = 0;
-std::size_t nascostifino = 0;
-
 constexpr std::chrono::milliseconds attesasequenza(50); // for each further byte of a key
-
-// Reads more input into the buffer, within the deadline when there is one.
-// Everything written so far is on the screen before the read can wait.
-bool riempi(const orologio::time_point *scadenza) {
-  if (finito) return false;
-  svuota();
-  if (testa == coda) {
-    testa = coda = nascostida = nascostifino = 0;
-  } else if (coda == sizeof ingresso) {
-    std::memmove(ingresso, ingresso + testa, coda - testa);
-    coda -= testa;
-    nascostida = nascostida > testa ? nascostida - testa : 0;
-    nascostifino = nascostifino > testa ? nascostifino - testa : 0;
-    testa = 0;
-  }
-  if (coda == sizeof ingresso) return false;
-  const long n = sistema::leggi(coda, scadenza);
-  if (n < 0) return false;
-  if (n == 0) {
-    finito = true;
-    return false;
-  }
-  if (pertasto) {
-    if (nascostifino <= testa) nascostida = coda;
-    nascostifino = coda + static_cast<std::size_t>(n);
-  }
-  coda += static_cast<std::size_t>(n);
-  ultimoarrivo = orologio::now().time_since_epoch();
-  return true;
-}
-
-// Takes what has already arrived, without waiting.
-void prendiarrivati() {
-  const orologio::time_point adesso = orologio::now();
-  while (riempi(&adesso)) {
-  }
-}
-
-// The decoder's bytes: what is in the buffer, then what arrives within 50 ms
-// of the byte before it, on a terminal; through a pipe there is no timing.
-class fonteingresso final : public fontebyte {
-public:
-  bool byte(std::size_t posizione, unsigned char &valore) override {
-    while (coda - testa <= posizione) {
-      if (!terminaleingresso) {
-        if (!riempi(nullptr)) return false;
-        continue;
-      }
-      const orologio::time_point scadenza(ultimoarrivo + attesasequenza);
-      if (!riempi(&scadenza)) return false;
-    }
-    valore = ingresso[testa + posizione];
-    return true;
-  }
-};
 
 // Appends the character that starts at testo in a form that cannot act on
 // the terminal: a well-formed UTF-8 character whole, a control byte in
@@ -154,62 +42,116 @@ std::size_t formasicura(const char *testo, std::size_t lunghezza, std::string &f
   return 1;
 }
 
-// Shows bytes that an answer took from what was read ahead, as the terminal
-// would have echoed them, but never in a form that acts on it.
-void mostraanticipo(std::size_t da, std::size_t a) {
-  const auto *p = reinterpret_cast<const char *>(ingresso);
-  while (da < a) {
-    if (p[da] == '\n' || p[da] == '\t') {
-      scrivi(std::string_view(p + da, 1));
-      ++da;
-    } else {
-      da += scrivicarattere(p + da, a - da);
+} // namespace
+
+// The decoder's bytes: what is in the buffer, then what arrives within 50 ms
+// of the byte before it, on a terminal; through a pipe there is no timing.
+class console::fonteingresso final : public fontebyte {
+public:
+  explicit fonteingresso(console &c) : c_(c) {}
+  bool byte(std::size_t posizione, unsigned char &valore) override {
+    while (c_.coda_ - c_.testa_ <= posizione) {
+      if (!c_.terminaleingresso_) {
+        if (!c_.riempi(nullptr)) return false;
+        continue;
+      }
+      const orologio::time_point scadenza = c_.ultimoarrivo_ + attesasequenza;
+      if (!c_.riempi(&scadenza)) return false;
     }
+    valore = c_.ingresso_[c_.testa_ + posizione];
+    return true;
+  }
+
+private:
+  console &c_;
+};
+
+// ---- output -------------------------------------------------------------------
+
+// fatto: true. ridisegno: the screen is drawn again, and false, so that the
+// caller asks again. An error or a hang-up ends the program here.
+bool console::riuscito(const risultato &r, const char *cosa) {
+  switch (r.tipo) {
+  case esito::ridisegno:
+    ridisegna();
+    return false;
+  case esito::errore: {
+    std::string messaggio = "controllodati: ";
+    messaggio += cosa;
+    messaggio += ": ";
+    messaggio += p_.testoerrore(r.numero);
+    messaggio += '\n';
+    p_.termina(messaggio, 1);
+    std::_Exit(1);
+  }
+  case esito::riattacco:
+    p_.riattacca();
+    std::_Exit(129);
+  default:
+    return true;
   }
 }
 
-} // namespace
-
-// ---- public operations -------------------------------------------------------
-
-std::vector<std::string> argomenti(int argc, char **argv) {
-  return sistema::argomenti(argc, argv);
+void console::fuori(const char *dati, std::size_t quanti) {
+  while (!riuscito(p_.scrivi(dati, quanti), "errore di scrittura")) {
+  }
 }
 
-void avviaconsole() {
-  const sistema::flussi flussi = sistema::avvia();
-  terminaleingresso = flussi.terminaleingresso;
-  terminaleuscita = flussi.terminaleuscita;
-  registra = flussi.ridisegnabile;
+void console::registraschermata(std::string_view testo) {
+  if (!registra_) return;
+  schermata_.append(testo);
+  if (schermata_.size() <= schermatamassima) return;
+  // A screen shows its last lines only: keep half, from a line's start.
+  const std::size_t taglio = schermata_.find('\n', schermata_.size() - schermatamassima / 2);
+  schermata_.erase(0, taglio == std::string::npos ? schermata_.size() : taglio + 1);
 }
 
-std::string_view sistema::schermocorrente() {
-  return std::string_view(schermata).substr(0, schermata.size() > involo ? schermata.size() - involo
-                                                                         : 0);
+void console::svuota() {
+  fuori(uscita_, usati_);
+  registraschermata(std::string_view(uscita_, usati_));
+  usati_ = 0;
 }
 
-int chiudiconsole() {
+// In the foreground after a stop of ours: the screen as it was, drawn again
+// from a clear, as full-screen programs do; from the start again if another
+// continue comes while it is drawn.
+void console::ridisegna() {
+  risultato r;
+  do {
+    r = p_.pulisci();
+    if (r.tipo == esito::fatto) r = p_.scrivi(schermata_.data(), schermata_.size());
+  } while (r.tipo == esito::ridisegno);
+  riuscito(r, "errore di scrittura");
+}
+
+void console::avvia() {
+  const flussi f = p_.avvia();
+  terminaleingresso_ = f.terminaleingresso;
+  terminaleuscita_ = f.terminaleuscita;
+  registra_ = f.ridisegnabile;
+}
+
+int console::chiudi() {
   svuota();
-  sistema::modoriga();
-  sistema::chiudi();
+  p_.modoriga();
+  riuscito(p_.chiudi(), "errore di scrittura");
   return 0;
 }
 
-void scrivi(std::string_view testo) {
-  if (testo.size() > sizeof uscita - usati) {
+void console::scrivi(std::string_view testo) {
+  if (testo.size() > sizeof uscita_ - usati_) {
     svuota();
-    if (testo.size() > sizeof uscita) {
+    if (testo.size() > sizeof uscita_) {
+      fuori(testo.data(), testo.size());
       registraschermata(testo);
-      mandafuori(testo.data(), testo.size());
       return;
     }
   }
-  registraschermata(testo);
-  std::memcpy(uscita + usati, testo.data(), testo.size());
-  usati += testo.size();
+  std::memcpy(uscita_ + usati_, testo.data(), testo.size());
+  usati_ += testo.size();
 }
 
-void scrivinumero(std::size_t numero) {
+void console::scrivinumero(std::size_t numero) {
   char cifre[24];
   char *fine = cifre + sizeof cifre;
   char *p = fine;
@@ -220,128 +162,199 @@ void scrivinumero(std::size_t numero) {
   scrivi(std::string_view(p, static_cast<std::size_t>(fine - p)));
 }
 
-std::size_t scrivicarattere(const char *testo, std::size_t lunghezza) {
+std::size_t console::scrivicarattere(const char *testo, std::size_t lunghezza) {
   std::string forma;
   const std::size_t presi = formasicura(testo, lunghezza, forma);
   scrivi(forma);
   return presi;
 }
 
-void scrivierrore(std::string_view prima, std::string_view dato, std::string_view dopo) {
+void console::scrivierrore(std::string_view prima, std::string_view dato, std::string_view dopo) {
   std::string messaggio(prima);
   for (std::size_t i = 0; i < dato.size();)
     i += formasicura(dato.data() + i, dato.size() - i, messaggio);
   messaggio += dopo;
   svuota();
-  sistema::scrivierrore(messaggio);
+  p_.scrivierrore(messaggio);
 }
 
-void puliscischermo() {
+void console::puliscischermo() {
   // Only a terminal is cleared; elsewhere the output goes on in one buffer.
-  if (!terminaleuscita) return;
+  if (!terminaleuscita_) return;
   svuota();
-  schermata.clear();
-  sistema::pulisci();
+  schermata_.clear();
+  while (!riuscito(p_.pulisci(), "errore di scrittura")) {
+  }
 }
 
-void pausa() {
+void console::pausa() {
   scrivi("Premi un tasto per continuare . . . ");
   leggitasto();
   scrivi("\n");
 }
 
-int leggitasto() {
-  if (finito && testa == coda) return finedati;
-  if (!terminaleingresso) {
+// ---- input --------------------------------------------------------------------
+
+// Reads more input into the buffer, within the deadline when there is one.
+// Everything written so far is on the screen before the read can wait.
+bool console::riempi(const orologio::time_point *scadenza) {
+  if (finito_) return false;
+  svuota();
+  if (testa_ == coda_) {
+    testa_ = coda_ = nascosti_.da = nascosti_.fino = 0;
+  } else if (coda_ == sizeof ingresso_) {
+    std::memmove(ingresso_, ingresso_ + testa_, coda_ - testa_);
+    coda_ -= testa_;
+    nascosti_.da = nascosti_.da > testa_ ? nascosti_.da - testa_ : 0;
+    nascosti_.fino = nascosti_.fino > testa_ ? nascosti_.fino - testa_ : 0;
+    testa_ = 0;
+  }
+  if (coda_ == sizeof ingresso_) return false;
+  risultato r;
+  do {
+    r = p_.leggi(ingresso_ + coda_, sizeof ingresso_ - coda_, scadenza);
+  } while (!riuscito(r, "errore di lettura"));
+  if (r.tipo == esito::scaduto) return false;
+  if (r.tipo == esito::fine || r.quanti == 0) {
+    finito_ = true;
+    return false;
+  }
+  if (nascosti_.raccogli) {
+    if (nascosti_.fino <= testa_) nascosti_.da = coda_;
+    nascosti_.fino = coda_ + r.quanti;
+  }
+  coda_ += r.quanti;
+  ultimoarrivo_ = orologio::now();
+  return true;
+}
+
+// Takes what has already arrived, without waiting.
+void console::prendiarrivati() {
+  const orologio::time_point adesso = orologio::now();
+  while (riempi(&adesso)) {
+  }
+}
+
+int console::leggitasto() {
+  if (finito_ && testa_ == coda_) return finedati;
+  if (!terminaleingresso_) {
     // Through a pipe: no key mode and no timing; an ASCII byte is a key at once.
-    while (testa == coda && riempi(nullptr)) {
+    while (testa_ == coda_ && riempi(nullptr)) {
     }
-    if (testa == coda) return finedati;
-    if (ingresso[testa] < 0x80) return ingresso[testa++];
+    if (testa_ == coda_) return finedati;
+    if (ingresso_[testa_] < 0x80) return ingresso_[testa_++];
   }
   // Key mode first, then the prompt is flushed: a key typed once the prompt
   // shows is never echoed. It stays until the next line read.
-  tastiattivi = sistema::modotasto();
-  if (testa == coda) { // only a terminal gets here with nothing at hand
+  tastiattivi_ = p_.modotasto();
+  if (testa_ == coda_) { // only a terminal gets here with nothing at hand
     svuota();
-    const int tasto = sistema::tastodiretto();
-    if (tasto != sistema::nessuntasto) return tasto;
+    const int tasto = p_.tastodiretto();
+    if (tasto != piattaforma::nessuntasto) return tasto;
   }
-  pertasto = true;
-  while (testa == coda && riempi(nullptr)) {
+  nascosti_.raccogli = true;
+  while (testa_ == coda_ && riempi(nullptr)) {
   }
   int tasto = finedati;
-  if (testa < coda && static_cast<int>(ingresso[testa]) == sistema::caratterefine()) {
-    testa = coda;
-    finito = true;
-  } else if (testa < coda) {
-    const unsigned char primo = ingresso[testa];
-    fonteingresso fonte;
-    const std::size_t lunghezza = lunghezzatasto(sistema::tastierainuso(), fonte);
-    testa += lunghezza;
+  const tastiera &tasti = p_.tastierainuso();
+  if (testa_ < coda_ && static_cast<int>(ingresso_[testa_]) == tasti.fine) {
+    testa_ = coda_;
+    finito_ = true;
+  } else if (testa_ < coda_) {
+    const unsigned char primo = ingresso_[testa_];
+    fonteingresso fonte(*this);
+    const std::size_t lunghezza = lunghezzatasto(tasti, fonte);
+    testa_ += lunghezza;
     tasto = lunghezza == 1 ? primo : tastocomposto;
   }
-  pertasto = false;
+  nascosti_.raccogli = false;
   return tasto;
 }
 
-std::size_t leggiriga(char *buffer, std::size_t massimo) {
-  if (tastiattivi) {
-    // Echo comes back only once the prompt is on the screen. What was typed
-    // since the key read was not echoed: it is taken now, before the switch
-    // and as the switch hands it over, and shown like the read-ahead.
-    tastiattivi = false;
-    svuota();
-    pertasto = true;
-    prendiarrivati();
-    sistema::modoriga();
-    prendiarrivati();
-    pertasto = false;
+// Echo comes back only once the prompt is on the screen. What was typed
+// since the key read was not echoed: it is taken now, before the switch and
+// as the switch hands it over, and shown like the read-ahead.
+void console::lasciamodotasto() {
+  tastiattivi_ = false;
+  svuota();
+  nascosti_.raccogli = true;
+  prendiarrivati();
+  p_.modoriga();
+  prendiarrivati();
+  nascosti_.raccogli = false;
+}
+
+// Shows bytes that an answer took from what was read ahead, as the terminal
+// would have echoed them, but never in a form that acts on it.
+void console::mostraanticipo(std::size_t da, std::size_t a) {
+  const auto *p = reinterpret_cast<const char *>(ingresso_);
+  while (da < a) {
+    if (p[da] == '\n' || p[da] == '\t') {
+      scrivi(std::string_view(p + da, 1));
+      ++da;
+    } else {
+      da += scrivicarattere(p + da, a - da);
+    }
   }
-  const bool ecoriga = sistema::ecorighe();
-  const bool eco = nascostifino > testa && ecoriga;
-  // What the terminal echoed of the line, for the screen's record: shown
-  // safely if it is ever drawn again.
-  const bool registraeco = registra && ecoriga;
+}
+
+// Reads up to the line end, storing at most massimo bytes and discarding
+// the rest; shows what was read ahead unechoed, and keeps what the terminal
+// echoed for the screen's record, safely, should it be drawn again.
+console::riga console::prendiriga(char *buffer, std::size_t massimo) {
+  const bool ecoriga = p_.ecorighe();
+  const bool mostra = nascosti_.fino > testa_ && ecoriga;
+  const bool registraeco = registra_ && ecoriga;
   std::string echeggiato;
-  std::size_t memorizzati = 0;
-  std::size_t totale = 0;   // bytes of the line, stored or not
-  unsigned char ultimo = 0; // its last byte
+  riga r;
+  unsigned char ultimo = 0; // the line's last byte
   bool acapo = false;
-  while (!acapo && (testa < coda || riempi(nullptr))) {
-    const unsigned char *inizio = ingresso + testa;
-    const std::size_t presenti = coda - testa;
+  while (!acapo && (testa_ < coda_ || riempi(nullptr))) {
+    const unsigned char *inizio = ingresso_ + testa_;
+    const std::size_t presenti = coda_ - testa_;
     const void *lf = std::memchr(inizio, '\n', presenti);
     acapo = lf != nullptr;
     const std::size_t pezzo =
         acapo ? static_cast<std::size_t>(static_cast<const unsigned char *>(lf) - inizio)
               : presenti;
-    const std::size_t copia = pezzo < massimo - memorizzati ? pezzo : massimo - memorizzati;
-    std::memcpy(buffer + memorizzati, inizio, copia);
-    memorizzati += copia;
+    const std::size_t copia = pezzo < massimo - r.memorizzati ? pezzo : massimo - r.memorizzati;
+    std::memcpy(buffer + r.memorizzati, inizio, copia);
+    r.memorizzati += copia;
     if (pezzo > 0) ultimo = inizio[pezzo - 1];
-    totale += pezzo;
-    const std::size_t preso = testa + pezzo + (acapo ? 1 : 0);
+    r.totale += pezzo;
+    const std::size_t preso = testa_ + pezzo + (acapo ? 1 : 0);
     if (registraeco) {
-      const auto *testo = reinterpret_cast<const char *>(ingresso);
-      const std::size_t fine = testa + pezzo;
-      for (std::size_t da = nascostifino > testa ? nascostifino : testa; da < fine;)
+      const auto *testo = reinterpret_cast<const char *>(ingresso_);
+      const std::size_t fine = testa_ + pezzo;
+      for (std::size_t da = nascosti_.fino > testa_ ? nascosti_.fino : testa_; da < fine;)
         da += formasicura(testo + da, fine - da, echeggiato);
-      if (acapo && fine >= nascostifino) echeggiato += '\n';
+      if (acapo && fine >= nascosti_.fino) echeggiato += '\n';
     }
-    if (eco && nascostifino > testa) {
-      const std::size_t da = nascostida > testa ? nascostida : testa;
-      mostraanticipo(da, preso < nascostifino ? preso : nascostifino);
+    if (mostra && nascosti_.fino > testa_) {
+      mostraanticipo(nascosti_.da > testa_ ? nascosti_.da : testa_,
+                     preso < nascosti_.fino ? preso : nascosti_.fino);
     }
-    testa = preso;
+    testa_ = preso;
   }
-  if (registraeco) registraschermata(echeggiato);
+  // What the terminal echoed came after what the program showed.
+  if (!echeggiato.empty()) {
+    svuota();
+    registraschermata(echeggiato);
+  }
   // A CR right before the LF belongs to the line end (files written on Windows).
   if (acapo && ultimo == '\r') {
-    --totale;
-    if (totale < massimo) --memorizzati;
+    --r.totale;
+    if (r.totale < massimo) --r.memorizzati;
   }
-  buffer[memorizzati] = '\0';
-  sistema::rigamemorizzata(buffer, massimo, memorizzati, totale);
-  return memorizzati;
+  return r;
+}
+
+std::size_t console::leggiriga(char *buffer, std::size_t massimo, std::size_t limite) {
+  const campo c{buffer, massimo + 1, limite};
+  if (tastiattivi_) lasciamodotasto();
+  p_.rigainlettura(c);
+  const riga r = prendiriga(buffer, massimo);
+  buffer[r.memorizzati] = '\0';
+  p_.rigamemorizzata(c, r.memorizzati, r.totale);
+  return r.memorizzati;
 }

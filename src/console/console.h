@@ -1,17 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The terminal layer: buffered output, keystrokes and lines from one input
 // buffer, clear screen and pause. The only code that knows about file
-// descriptors, termios and escape sequences.
+// descriptors, termios, terminfo, the Windows console, the browser and
+// escape sequences.
 #pragma once
+
+#include "tasti.h"
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
-
-// leggitasto() results besides a single byte 0..255.
-constexpr int finedati = -1;       // end of input
-constexpr int tastocomposto = 256; // a multi-byte key: UTF-8 character, escape sequence
 
 // The arguments after the program's name, in UTF-8 on every platform.
 std::vector<std::string> argomenti(int argc, char **argv);
@@ -43,4 +42,6 @@ int leggitasto();
 
 // Reads one line, stores at most massimo bytes of it and a terminator, and
 // discards the rest of the line with its line end. Returns the bytes stored.
-std::size_t leggiriga(char *buffer, std::size_t massimo);
+// limite: the longest answer the caller accepts, for a platform that shows
+// the answer's memory.
+std::size_t leggiriga(char *buffer, std::size_t massimo, std::size_t limite);

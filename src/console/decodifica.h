@@ -28,6 +28,9 @@ struct tastiera {
   // The terminal's own key strings as the driver delivers them: sorted,
   // without duplicates or empty strings.
   std::vector<std::string> tasti;
+  // The byte that ends the input when typed at a key read (the user's
+  // end-of-file key), or -1.
+  int fine = -1;
 };
 
 // Number of bytes of the keystroke that starts at position 0: the longest of

@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: MIT
-// What each platform gives the shared part of the console. One file per
-// platform implements it and is the only one to see that system's headers.
+// What a platform does for the console. The shared part decides and draws;
+// a platform does its own input and output and reports what it met (bytes,
+// the end of the input, a deadline, a continue that needs the screen drawn
+// again, an error, a hang-up), and never calls the shared part. One file
+// per platform implements it and is the only one to see that system's
+// headers; the tests have a fake one. An entry with a body here is what a
+// platform that has no use for it does.
 #pragma once
 
 #include "decodifica.h"
+#include "tasti.h"
 
 #include <chrono>
 #include <cstddef>
@@ -11,10 +17,9 @@
 #include <string_view>
 #include <vector>
 
-namespace sistema {
-
 using orologio = std::chrono::steady_clock;
 
+// What the standard streams are, learnt once at the start.
 struct flussi {
   bool terminaleingresso = false;
   bool terminaleuscita = false;
@@ -23,42 +28,105 @@ struct flussi {
   bool ridisegnabile = false;
 };
 
-// The arguments after the program's name, in UTF-8.
-std::vector<std::string> argomenti(int argc, char **argv);
+// What an input or output operation met.
+enum class esito {
+  fatto,
+  fine,      // a read: the end of the input
+  scaduto,   // a read: the deadline passed first
+  ridisegno, // nothing done: continued in the foreground after a stop of
+             // ours, the screen is to be drawn again, then the same asked again
+  errore,    // the system's error number is in numero
+  riattacco, // the terminal hung up, and whoever started us does not ignore it
+};
 
-// Looks at the standard streams, learns what the terminal is and installs
-// what gives the terminal back on every way out. Called once, first.
-flussi avvia();
+struct risultato {
+  esito tipo = esito::fatto;
+  std::size_t quanti = 0; // bytes read, with fatto
+  long numero = 0;        // with errore
+};
 
-// Writes all of it, or ends the program with a write error and status 1.
-void scrivi(const char *dati, std::size_t quanti);
+// The buffer of an answer's line read: its size with the terminator, and
+// the longest answer accepted.
+struct campo {
+  const char *buffer;
+  std::size_t capienza;
+  std::size_t limite;
+};
 
-// Writes to standard error as much as it can; a failure there has nowhere
-// to be reported.
-void scrivierrore(std::string_view testo);
+class piattaforma {
+public:
+  // Looks at the standard streams, learns what the terminal is and installs
+  // what gives the terminal back on every way out. Called once, first.
+  virtual flussi avvia() = 0;
 
-// Closes standard output, checking the close: some files report a failed
-// write only then.
-void chiudi();
+  // The arguments after the program's name, in UTF-8.
+  virtual std::vector<std::string> argomenti(int argc, char **argv);
 
-// The console's one input buffer, for keys and lines alike, so nothing read
-// ahead is lost. The shared part owns it; the platform reads into it, where
-// the compiler sees its size and checks the read.
-extern unsigned char ingresso[1 << 16];
+  // Writes all of it to standard output: fatto; ridisegno, errore or
+  // riattacco with nothing more written.
+  virtual risultato scrivi(const char *dati, std::size_t quanti) = 0;
 
-// Reads into ingresso from position da on. Without scadenza it waits as
-// long as it takes. Returns the bytes read, 0 at end of input, -1 once the
-// deadline passed.
-long leggi(std::size_t da, const orologio::time_point *scadenza);
+  // Clears a terminal's screen, nothing for other output; answers as scrivi.
+  virtual risultato pulisci();
 
-// Clears a terminal's screen; nothing for other output. What was written
-// before has already gone out.
-void pulisci();
+  // Closes standard output, checking the close: some files report a failed
+  // write only then. fatto, errore or riattacco.
+  virtual risultato chiudi();
 
-// From the shared part: the screen since the last clear as the user saw
-// it (what the program wrote, the answers the terminal echoed), without
-// what is being written right now.
-std::string_view schermocorrente();
+  // Reads at most spazio bytes into dove; without scadenza it waits as long
+  // as it takes. fatto with the bytes read, fine, scaduto, ridisegno,
+  // errore or riattacco.
+  virtual risultato leggi(unsigned char *dove, std::size_t spazio,
+                          const orologio::time_point *scadenza) = 0;
+
+  // Writes to standard error as much as it can; a failure there has nowhere
+  // to be reported.
+  virtual void scrivierrore(std::string_view testo) = 0;
+
+  // The system's own text for one of its error numbers.
+  virtual std::string testoerrore(long numero);
+
+  // Gives the terminal back, writes the message to standard error in one
+  // go that nothing can cut short, and ends the program with stato. Never
+  // returns.
+  virtual void termina(std::string_view messaggio, int stato) = 0;
+
+  // Ends the program as a hung-up terminal's SIGHUP does. Never returns.
+  virtual void riattacca();
+
+  // Key mode: no line editing and no echo, every other setting as the user
+  // has it; modoriga gives the user's settings back. Both may be called
+  // again when already in that mode. modotasto says whether keys typed from
+  // now on wait unechoed in the input.
+  virtual bool modotasto();
+  virtual void modoriga();
+
+  // What the bytes of a key read mean, by the user's settings now.
+  virtual const tastiera &tastierainuso();
+
+  // Whether the terminal shows a line as it is typed.
+  virtual bool ecorighe();
+
+  // A platform whose console hands over whole key presses reads one itself:
+  // a byte, tastocomposto or finedati; nessuntasto where keys come as bytes.
+  static constexpr int nessuntasto = -2;
+  virtual int tastodiretto();
+
+  // An answer's line is about to be read into c; then it has been, and c
+  // holds memorizzati bytes of a line of totale and a terminator. The web
+  // page shows that memory.
+  virtual void rigainlettura(const campo &c);
+  virtual void rigamemorizzata(const campo &c, std::size_t memorizzati, std::size_t totale);
+
+protected:
+  piattaforma() = default;
+  piattaforma(const piattaforma &) = default;
+  piattaforma &operator=(const piattaforma &) = default;
+  ~piattaforma() = default;
+};
+
+// The platform the program was built for.
+piattaforma &piattaformadelsistema();
 
 // Clears screen and scrollback on nearly every terminal today.
 constexpr std::string_view puliziacomune = "\x1b[H\x1b[2J\x1b[3J";
@@ -71,35 +139,3 @@ inline int millisecondirimasti(const orologio::time_point &scadenza) {
   const auto ms = std::chrono::ceil<std::chrono::milliseconds>(resto).count();
   return ms > 60000 ? 60000 : static_cast<int>(ms);
 }
-
-// Key mode: no line editing and no echo, every other setting as the user
-// has it. Taken for a key read and kept while the next screen is written,
-// so that nothing typed meanwhile is echoed into it; modoriga gives the
-// user's settings back, for a line read and at the end. Both may be called
-// again when already in that mode. modotasto says whether keys typed from
-// now on wait unechoed in the input: then a line read takes them first.
-bool modotasto();
-void modoriga();
-
-// The keys the input may send during the key read in progress.
-const tastiera &tastierainuso();
-
-// The byte that ends the input when typed at a key read (the user's
-// end-of-file key), or -1.
-int caratterefine();
-
-// Whether the terminal shows a line as it is typed.
-bool ecorighe();
-
-// A line read has just been stored: buffer holds memorizzati bytes of a
-// line of totale and a terminator, within massimo + 1 bytes. The web page
-// shows that memory; elsewhere nothing happens.
-void rigamemorizzata(const char *buffer, std::size_t massimo, std::size_t memorizzati,
-                     std::size_t totale);
-
-// A platform whose console hands over whole key presses reads one itself:
-// a byte, tastocomposto or finedati; nessuntasto where keys come as bytes.
-constexpr int nessuntasto = -2;
-int tastodiretto();
-
-} // namespace sistema

@@ -38,10 +38,9 @@ bool terminaleingresso = false;
 bool terminaleuscita = false;
 
 descrizione terminale;
-tastiera tastieraterminale;
-termios tradottecon{}; // the settings tastieraterminale was made for
+tastiera tastieraterminale; // with the user's end-of-file key during a key read
+termios tradottecon{};      // the settings tastieraterminale was made for
 bool descrizionetradotta = false;
-int finecorrente = -1; // the user's end-of-file key during a key read
 const tastiera tastieraflusso{};
 
 bool uguali(const termios &a, const termios &b) {
@@ -111,7 +110,7 @@ void prendichiavi(const termios &utente) {
     tradottecon = utente;
     descrizionetradotta = true;
   }
-  finecorrente =
+  tastieraterminale.fine =
       (utente.c_lflag & ICANON) && utente.c_cc[VEOF] != _POSIX_VDISABLE ? utente.c_cc[VEOF] : -1;
 }
 
@@ -238,10 +237,21 @@ bool sfondofermerebbe() {
   return !ignorato(SIGTTIN) && !sigismember(&maschera, SIGTTIN);
 }
 
+// Writes to standard error as much as it can, with the handled signals
+// blocked, so that none cuts it short.
+void scriviinerrore(std::string_view testo) {
+  segnalibloccati bloccati;
+  while (!testo.empty()) {
+    ssize_t n = ::write(STDERR_FILENO, testo.data(), testo.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    testo.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
 // A background job whose reads of the terminal can never succeed.
 [[noreturn]] void maiinprimopiano() {
-  sistema::scrivierrore(
-      "controllodati: il programma è in sottofondo e non può leggere dal terminale\n");
+  scriviinerrore("controllodati: il programma è in sottofondo e non può leggere dal terminale\n");
   std::_Exit(1);
 }
 
@@ -266,42 +276,13 @@ bool riattaccato(int descrittore) {
   return ::poll(&stato, 1, 0) == 1 && (stato.revents & POLLHUP);
 }
 
-// A read or write that found the terminal hung up ends the program as the
-// hang-up's SIGHUP would, whichever comes first: there is nothing left to
-// give back. Unless whoever started us ignores SIGHUP: then the caller
-// goes on as with any other end or error.
-void sedariattaccato(bool suterminale, int descrittore) {
-  if (!suterminale || !riattaccato(descrittore) || ignorato(SIGHUP)) return;
-  inmodotasto = 0;
-  rilancia(SIGHUP);
-}
-
-// Ends the program with status 1 and one message, written whole in one go
-// with the handled signals blocked, so that no signal cuts it short.
-[[noreturn]] void errore(const char *cosa, int numero) {
-  segnalibloccati bloccati;
-  ridaiterminale();
-  inmodotasto = 0;
-  // The system's text in the user's language; only for messages, so
-  // classification and lower-casing stay in the "C" locale.
-  (void)std::setlocale(LC_MESSAGES, "");
-  std::string messaggio = "controllodati: ";
-  messaggio += cosa;
-  messaggio += ": ";
-  messaggio += std::strerror(numero);
-  messaggio += '\n';
-  sistema::scrivierrore(messaggio);
-  std::_Exit(1);
-}
-
-[[noreturn]] void errorediscrittura(int numero) {
-  sedariattaccato(terminaleuscita, STDOUT_FILENO);
-  errore("errore di scrittura", numero);
-}
-
-[[noreturn]] void erroredilettura(int numero) {
-  sedariattaccato(terminaleingresso, STDIN_FILENO);
-  errore("errore di lettura", numero);
+// A read or write that failed, or found the terminal hung up. A hung-up
+// terminal ends the program as the hang-up's SIGHUP would, whichever comes
+// first: there is nothing left to give back. Unless whoever started us
+// ignores SIGHUP: then it is as any other end or error.
+risultato guasto(bool suterminale, int descrittore, int numero) {
+  if (suterminale && riattaccato(descrittore) && !ignorato(SIGHUP)) return {esito::riattacco};
+  return {esito::errore, 0, numero};
 }
 
 // ---- output -------------------------------------------------------------------
@@ -311,16 +292,16 @@ enum class attesa { pronto, scaduto, svegliato };
 // Waits until the descriptor is ready or the deadline passes. Signals do
 // not move the deadline. For a read of the terminal, a continue after a
 // stop of ours ends the wait early, so that the screen is drawn again first.
-attesa attendi(int descrittore, short evento, const sistema::orologio::time_point *scadenza,
+attesa attendi(int descrittore, short evento, const orologio::time_point *scadenza,
                short *accaduto = nullptr) {
   const bool svegliabile = descrittore == STDIN_FILENO && terminaleingresso && sveglia[0] >= 0;
   for (;;) {
     pollfd attese[2] = {{descrittore, evento, 0}, {sveglia[0], POLLIN, 0}};
     const nfds_t quanti = svegliabile ? 2 : 1;
-    const int r = ::poll(attese, quanti, scadenza ? sistema::millisecondirimasti(*scadenza) : -1);
+    const int r = ::poll(attese, quanti, scadenza ? millisecondirimasti(*scadenza) : -1);
     if (r < 0 && errno == EINTR) continue;
     if (r == 0) {
-      if (scadenza && sistema::orologio::now() >= *scadenza) return attesa::scaduto;
+      if (scadenza && orologio::now() >= *scadenza) return attesa::scaduto;
       continue;
     }
     if (r > 0 && quanti == 2 && attese[1].revents && !attese[0].revents) return attesa::svegliato;
@@ -329,8 +310,8 @@ attesa attendi(int descrittore, short evento, const sistema::orologio::time_poin
   }
 }
 
-// Writes all of it to standard output, or ends with a write error.
-void scriviuscita(const char *dati, std::size_t quanti) {
+// Writes all of it to standard output.
+risultato scriviuscita(const char *dati, std::size_t quanti) {
   while (quanti > 0) {
     ssize_t n = ::write(STDOUT_FILENO, dati, quanti);
     if (n < 0) {
@@ -339,146 +320,42 @@ void scriviuscita(const char *dati, std::size_t quanti) {
         attendi(STDOUT_FILENO, POLLOUT, nullptr);
         continue;
       }
-      errorediscrittura(errno);
+      return guasto(terminaleuscita, STDOUT_FILENO, errno);
     }
-    if (n == 0) errorediscrittura(EIO);
+    if (n == 0) return guasto(terminaleuscita, STDOUT_FILENO, EIO);
     dati += n;
     quanti -= static_cast<std::size_t>(n);
   }
+  return {};
 }
 
 std::string_view sequenzapulizia() {
   // Without a description: the sequence nearly every terminal today knows.
-  return terminale.trovata ? std::string_view(terminale.pulizia) : sistema::puliziacomune;
+  return terminale.trovata ? std::string_view(terminale.pulizia) : puliziacomune;
 }
 
-// In the foreground after a stop of ours: the screen as it was, drawn
-// again from a clear, as full-screen programs do. Not where nothing clears
-// the screen (TERM=dumb): there nothing is written.
-void seridisegnare() {
-  if (!ridisegnare || !inprimopiano()) return;
+// In the foreground after a stop of ours: whether the screen is to be drawn
+// again, as full-screen programs do. Not where nothing clears the screen
+// (TERM=dumb): there nothing is written.
+bool daridisegnare() {
+  if (!ridisegnare || !inprimopiano()) return false;
   ridisegnare = 0;
   char scarto[64];
   while (::read(sveglia[0], scarto, sizeof scarto) > 0) {
   }
-  const std::string_view pulizia = sequenzapulizia();
-  if (!terminaleuscita || pulizia.empty()) return;
-  const std::string_view schermo = sistema::schermocorrente();
-  scriviuscita(pulizia.data(), pulizia.size());
-  scriviuscita(schermo.data(), schermo.size());
+  return terminaleuscita && !sequenzapulizia().empty();
 }
 
 // A terminal that the program uses for its keys: nothing is written to it,
-// nor read from it, from the background.
-void perilterminale() {
-  if (!terminaleingresso) return;
-  attendiprimopiano();
-  seridisegnare();
-}
-
-} // namespace
-
-namespace sistema {
-
-std::vector<std::string> argomenti(int argc, char **argv) {
-  return {argv + (argc > 0 ? 1 : 0), argv + argc};
-}
-
-void scrivierrore(std::string_view testo) {
-  segnalibloccati bloccati;
-  while (!testo.empty()) {
-    ssize_t n = ::write(STDERR_FILENO, testo.data(), testo.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    testo.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-flussi avvia() {
-  termios prova{};
-  terminaleingresso = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &prova) == 0;
-  terminaleuscita = ::isatty(STDOUT_FILENO);
-  if (terminaleingresso || terminaleuscita) {
-    terminale = caricadescrizione(nullptr, terminaleingresso ? STDIN_FILENO : STDOUT_FILENO);
-  }
-  if (terminaleingresso) installagestori();
-  return {terminaleingresso, terminaleuscita, terminaleingresso && terminaleuscita};
-}
-
-void scrivi(const char *dati, std::size_t quanti) {
-  if (terminaleuscita) perilterminale();
-  scriviuscita(dati, quanti);
-}
-
-void chiudi() {
-  if (::close(STDOUT_FILENO) != 0 && errno != EINTR) errorediscrittura(errno);
-}
-
-long leggi(std::size_t da, const orologio::time_point *scadenza) {
-  int vuote = 0;
-  for (;;) {
-    perilterminale();
-    // A terminal's wait can end early, for a continue: then round again.
-    if (scadenza || terminaleingresso) {
-      const attesa a = attendi(STDIN_FILENO, POLLIN, scadenza);
-      if (a == attesa::scaduto) return -1;
-      if (a == attesa::svegliato) continue;
-    }
-    const ssize_t n = ::read(STDIN_FILENO, ingresso + da, sizeof ingresso - da);
-    if (n > 0) return n;
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (attendi(STDIN_FILENO, POLLIN, scadenza) == attesa::scaduto) return -1;
-      continue;
-    }
-    if (n < 0 && errno == EIO && terminaleingresso && !inprimopiano()) maiinprimopiano();
-    if (n < 0) erroredilettura(errno);
-    // A hung-up terminal reads as the end of the data: it is the hang-up.
-    sedariattaccato(terminaleingresso, STDIN_FILENO);
-    // A terminal without line editing, with MIN 0, reads nothing when
-    // nothing was typed: that is no end of input.
-    termios ora{};
-    if (!terminaleingresso || ::tcgetattr(STDIN_FILENO, &ora) != 0 || (ora.c_lflag & ICANON))
-      return 0;
-    short accaduto = 0;
-    const attesa a = attendi(STDIN_FILENO, POLLIN, scadenza, &accaduto);
-    if (a == attesa::scaduto) return -1;
-    if (a == attesa::svegliato) continue;
-    if ((accaduto & (POLLERR | POLLNVAL)) || ++vuote > 1000) return 0;
-  }
-}
-
-void pulisci() {
-  if (!terminaleuscita) return;
-  const std::string_view sequenza = sequenzapulizia();
-  scrivi(sequenza.data(), sequenza.size());
-}
-
-bool modotasto() {
+// nor read from it, from the background. Whether the screen is to be drawn
+// again first.
+bool perilterminale() {
   if (!terminaleingresso) return false;
-  if (inmodotasto) return true;
   attendiprimopiano();
-  segnalibloccati bloccati;
-  finecorrente = -1;
-  if (::tcgetattr(STDIN_FILENO, &salvate) != 0) return false;
-  impostazionitasto = chiave(salvate);
-  inmodotasto = 1;
-  nuoveutente = 0;
-  if (!mettimodotasto()) inmodotasto = 0;
-  // Taken while no handler can change the settings.
-  prendichiavi(salvate);
-  if (!inmodotasto) finecorrente = -1;
-  return inmodotasto != 0;
+  return daridisegnare();
 }
 
-void modoriga() {
-  if (!terminaleingresso) return;
-  segnalibloccati bloccati;
-  ridaiterminale();
-  inmodotasto = 0;
-}
-
-// The keys that depend on the user's settings, again from those a handler
+// The user's settings and the keys they make, again from those a handler
 // took after a continue (the user may have run stty while we were stopped).
 void prendiimpostazioniutente() {
   if (!nuoveutente) return;
@@ -491,25 +368,134 @@ void prendiimpostazioniutente() {
   prendichiavi(utente);
 }
 
-const tastiera &tastierainuso() {
-  prendiimpostazioniutente();
-  return terminaleingresso ? tastieraterminale : tastieraflusso;
+class posix final : public piattaforma {
+public:
+  flussi avvia() override {
+    termios prova{};
+    terminaleingresso = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &prova) == 0;
+    terminaleuscita = ::isatty(STDOUT_FILENO);
+    if (terminaleingresso || terminaleuscita) {
+      terminale = caricadescrizione(nullptr, terminaleingresso ? STDIN_FILENO : STDOUT_FILENO);
+    }
+    if (terminaleingresso) installagestori();
+    return {terminaleingresso, terminaleuscita, terminaleingresso && terminaleuscita};
+  }
+
+  risultato scrivi(const char *dati, std::size_t quanti) override {
+    if (terminaleuscita && perilterminale()) return {esito::ridisegno};
+    return scriviuscita(dati, quanti);
+  }
+
+  risultato pulisci() override {
+    if (!terminaleuscita) return {};
+    const std::string_view sequenza = sequenzapulizia();
+    return scrivi(sequenza.data(), sequenza.size());
+  }
+
+  risultato chiudi() override {
+    if (::close(STDOUT_FILENO) != 0 && errno != EINTR)
+      return guasto(terminaleuscita, STDOUT_FILENO, errno);
+    return {};
+  }
+
+  risultato leggi(unsigned char *dove, std::size_t spazio,
+                  const orologio::time_point *scadenza) override {
+    int vuote = 0;
+    for (;;) {
+      if (perilterminale()) return {esito::ridisegno};
+      // A terminal's wait can end early, for a continue: then round again.
+      if (scadenza || terminaleingresso) {
+        const attesa a = attendi(STDIN_FILENO, POLLIN, scadenza);
+        if (a == attesa::scaduto) return {esito::scaduto};
+        if (a == attesa::svegliato) continue;
+      }
+      const ssize_t n = ::read(STDIN_FILENO, dove, spazio);
+      if (n > 0) return {esito::fatto, static_cast<std::size_t>(n)};
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        if (attendi(STDIN_FILENO, POLLIN, scadenza) == attesa::scaduto) return {esito::scaduto};
+        continue;
+      }
+      if (n < 0 && errno == EIO && terminaleingresso && !inprimopiano()) maiinprimopiano();
+      if (n < 0) return guasto(terminaleingresso, STDIN_FILENO, errno);
+      // A hung-up terminal reads as the end of the data: it is the hang-up.
+      if (terminaleingresso && riattaccato(STDIN_FILENO) && !ignorato(SIGHUP))
+        return {esito::riattacco};
+      // A terminal without line editing, with MIN 0, reads nothing when
+      // nothing was typed: that is no end of input.
+      termios ora{};
+      if (!terminaleingresso || ::tcgetattr(STDIN_FILENO, &ora) != 0 || (ora.c_lflag & ICANON))
+        return {esito::fine};
+      short accaduto = 0;
+      const attesa a = attendi(STDIN_FILENO, POLLIN, scadenza, &accaduto);
+      if (a == attesa::scaduto) return {esito::scaduto};
+      if (a == attesa::svegliato) continue;
+      if ((accaduto & (POLLERR | POLLNVAL)) || ++vuote > 1000) return {esito::fine};
+    }
+  }
+
+  void scrivierrore(std::string_view testo) override { scriviinerrore(testo); }
+
+  // The system's text in the user's language; only for messages, so
+  // classification and lower-casing stay in the "C" locale.
+  std::string testoerrore(long numero) override {
+    (void)std::setlocale(LC_MESSAGES, "");
+    return std::strerror(static_cast<int>(numero));
+  }
+
+  // With the handled signals blocked, so that no signal cuts it short.
+  void termina(std::string_view messaggio, int stato) override {
+    segnalibloccati bloccati;
+    ridaiterminale();
+    inmodotasto = 0;
+    scriviinerrore(messaggio);
+    std::_Exit(stato);
+  }
+
+  void riattacca() override {
+    inmodotasto = 0;
+    rilancia(SIGHUP);
+    std::_Exit(128 + SIGHUP);
+  }
+
+  bool modotasto() override {
+    if (!terminaleingresso) return false;
+    if (inmodotasto) return true;
+    attendiprimopiano();
+    segnalibloccati bloccati;
+    tastieraterminale.fine = -1;
+    if (::tcgetattr(STDIN_FILENO, &salvate) != 0) return false;
+    impostazionitasto = chiave(salvate);
+    inmodotasto = 1;
+    nuoveutente = 0;
+    if (!mettimodotasto()) inmodotasto = 0;
+    // Taken while no handler can change the settings.
+    prendichiavi(salvate);
+    if (!inmodotasto) tastieraterminale.fine = -1;
+    return inmodotasto != 0;
+  }
+
+  void modoriga() override {
+    if (!terminaleingresso) return;
+    segnalibloccati bloccati;
+    ridaiterminale();
+    inmodotasto = 0;
+  }
+
+  const tastiera &tastierainuso() override {
+    prendiimpostazioniutente();
+    return terminaleingresso ? tastieraterminale : tastieraflusso;
+  }
+
+  bool ecorighe() override {
+    termios ora{};
+    return terminaleingresso && ::tcgetattr(STDIN_FILENO, &ora) == 0 && (ora.c_lflag & ECHO);
+  }
+};
+
+} // namespace
+
+piattaforma &piattaformadelsistema() {
+  static posix sistema;
+  return sistema;
 }
-
-int caratterefine() {
-  prendiimpostazioniutente();
-  return finecorrente;
-}
-
-bool ecorighe() {
-  termios ora{};
-  return terminaleingresso && ::tcgetattr(STDIN_FILENO, &ora) == 0 && (ora.c_lflag & ECHO);
-}
-
-void rigamemorizzata(const char *, std::size_t, std::size_t, std::size_t) {}
-
-int tastodiretto() {
-  return nessuntasto;
-}
-
-} // namespace sistema

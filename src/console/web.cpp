@@ -36,84 +36,78 @@ EM_JS(void, pagina_riga, (const char *buffer, int capienza, int memorizzati, int
     Module.pagina.riga(HEAPU8.slice(buffer, buffer + capienza), memorizzati, totale);
   }
 });
+
+// An answer is about to be read: its buffer's size and its limit.
+EM_JS(void, pagina_inlettura, (int capienza, int limite), {
+  if (Module.pagina.inlettura) Module.pagina.inlettura(capienza, limite);
+});
 // clang-format on
 
-const tastiera tastierapagina{true, {}};
+// Ctrl-D at a key read ends the input, as the terminal's end-of-file key.
+const tastiera tastierapagina{true, {}, 0x04};
+
+class web final : public piattaforma {
+public:
+  flussi avvia() override { return {true, true}; }
+
+  risultato scrivi(const char *dati, std::size_t quanti) override {
+    while (quanti > 0) {
+      const int blocco = quanti > (1U << 20) ? (1 << 20) : static_cast<int>(quanti);
+      pagina_scrivi(dati, blocco);
+      dati += blocco;
+      quanti -= static_cast<std::size_t>(blocco);
+    }
+    return {};
+  }
+
+  risultato pulisci() override { return scrivi(puliziacomune.data(), puliziacomune.size()); }
+
+  risultato leggi(unsigned char *dove, std::size_t spazio,
+                  const orologio::time_point *scadenza) override {
+    const int millisecondi = scadenza ? millisecondirimasti(*scadenza) : -1;
+    const int n =
+        pagina_leggi(dove, spazio > 65536 ? 65536 : static_cast<int>(spazio), millisecondi);
+    // Ctrl-C ends the program as the terminal's interrupt does.
+    if (n == -2) std::_Exit(130);
+    if (n < 0) return {esito::scaduto};
+    if (n == 0) return {esito::fine};
+    return {esito::fatto, static_cast<std::size_t>(n)};
+  }
+
+  // Standard error shares the terminal, as on a real one.
+  void scrivierrore(std::string_view testo) override { scrivi(testo.data(), testo.size()); }
+
+  void termina(std::string_view messaggio, int stato) override {
+    scrivierrore(messaggio);
+    std::_Exit(stato);
+  }
+
+  bool modotasto() override {
+    pagina_modotasto(1);
+    return true;
+  }
+
+  void modoriga() override { pagina_modotasto(0); }
+
+  const tastiera &tastierainuso() override { return tastierapagina; }
+
+  bool ecorighe() override { return true; }
+
+  void rigainlettura(const campo &c) override {
+    pagina_inlettura(intero(c.capienza), intero(c.limite));
+  }
+
+  void rigamemorizzata(const campo &c, std::size_t memorizzati, std::size_t totale) override {
+    pagina_riga(c.buffer, intero(c.capienza), intero(memorizzati), intero(totale));
+  }
+
+private:
+  static int intero(std::size_t n) { return n > (1U << 30) ? (1 << 30) : static_cast<int>(n); }
+};
 
 } // namespace
 
-namespace sistema {
-
-std::vector<std::string> argomenti(int, char **) {
-  return {};
+piattaforma &piattaformadelsistema() {
+  static web pagina;
+  return pagina;
 }
-
-flussi avvia() {
-  return {true, true};
-}
-
-void scrivi(const char *dati, std::size_t quanti) {
-  while (quanti > 0) {
-    const int blocco = quanti > (1U << 20) ? (1 << 20) : static_cast<int>(quanti);
-    pagina_scrivi(dati, blocco);
-    dati += blocco;
-    quanti -= static_cast<std::size_t>(blocco);
-  }
-}
-
-// Standard error shares the terminal, as on a real one.
-void scrivierrore(std::string_view testo) {
-  scrivi(testo.data(), testo.size());
-}
-
-void chiudi() {}
-
-long leggi(std::size_t da, const orologio::time_point *scadenza) {
-  const int millisecondi = scadenza ? millisecondirimasti(*scadenza) : -1;
-  const std::size_t spazio = sizeof ingresso - da;
-  const int n =
-      pagina_leggi(ingresso + da, spazio > 65536 ? 65536 : static_cast<int>(spazio), millisecondi);
-  // Ctrl-C ends the program as the terminal's interrupt does.
-  if (n == -2) std::_Exit(130);
-  return n;
-}
-
-void pulisci() {
-  scrivi(puliziacomune.data(), puliziacomune.size());
-}
-
-bool modotasto() {
-  pagina_modotasto(1);
-  return true;
-}
-
-void modoriga() {
-  pagina_modotasto(0);
-}
-
-const tastiera &tastierainuso() {
-  return tastierapagina;
-}
-
-// Ctrl-D at a key read ends the input, as the terminal's end-of-file key.
-int caratterefine() {
-  return 0x04;
-}
-
-bool ecorighe() {
-  return true;
-}
-
-void rigamemorizzata(const char *buffer, std::size_t massimo, std::size_t memorizzati,
-                     std::size_t totale) {
-  const auto intero = [](std::size_t n) {
-    return n > (1U << 30) ? (1 << 30) : static_cast<int>(n);
-  };
-  pagina_riga(buffer, intero(massimo + 1), intero(memorizzati), intero(totale));
-}
-
-int tastodiretto() {
-  return nessuntasto;
-}
-
-} // namespace sistema

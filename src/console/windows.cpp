@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 // The console on Windows: handles, the console API, UTF-16.
-#include "console.h"
 #include "piattaforma.h"
 
 #include <windows.h>
@@ -60,20 +59,8 @@ int comeerrno(DWORD errore) {
   }
 }
 
-// Status 1 and one message, written in one go.
-[[noreturn]] void errore(const char *cosa, DWORD numero) {
-  ridaiconsole();
-  std::string messaggio = "controllodati: ";
-  messaggio += cosa;
-  messaggio += ": ";
-  messaggio += std::strerror(comeerrno(numero));
-  messaggio += '\n';
-  sistema::scrivierrore(messaggio);
-  ExitProcess(1);
-}
-
-[[noreturn]] void errorediscrittura(DWORD numero) {
-  errore("errore di scrittura", numero);
+risultato errore(DWORD numero) {
+  return {esito::errore, 0, static_cast<long>(numero)};
 }
 
 std::wstring inutf16(const char *dati, std::size_t quanti) {
@@ -108,18 +95,19 @@ std::size_t interi(const char *dati, std::size_t quanti) {
   return quanti;
 }
 
-void scrivitutto(HANDLE dove, const char *dati, std::size_t quanti) {
+risultato scrivitutto(HANDLE dove, const char *dati, std::size_t quanti) {
   while (quanti > 0) {
     DWORD scritti = 0;
     const DWORD blocco = quanti > (1U << 30) ? (1U << 30) : static_cast<DWORD>(quanti);
-    if (!WriteFile(dove, dati, blocco, &scritti, nullptr)) errorediscrittura(GetLastError());
-    if (scritti == 0) errorediscrittura(ERROR_WRITE_FAULT);
+    if (!WriteFile(dove, dati, blocco, &scritti, nullptr)) return errore(GetLastError());
+    if (scritti == 0) return errore(ERROR_WRITE_FAULT);
     dati += scritti;
     quanti -= scritti;
   }
+  return {};
 }
 
-void scriviinconsole(const char *dati, std::size_t quanti) {
+risultato scriviinconsole(const char *dati, std::size_t quanti) {
   std::string testo = spezzato;
   testo.append(dati, quanti);
   const std::size_t pronti = interi(testo.data(), testo.size());
@@ -130,12 +118,12 @@ void scriviinconsole(const char *dati, std::size_t quanti) {
   while (resto > 0) {
     DWORD scritti = 0;
     const DWORD blocco = resto > 8192 ? 8192 : static_cast<DWORD>(resto);
-    if (!WriteConsoleW(uscitasistema, p, blocco, &scritti, nullptr))
-      errorediscrittura(GetLastError());
-    if (scritti == 0) errorediscrittura(ERROR_WRITE_FAULT);
+    if (!WriteConsoleW(uscitasistema, p, blocco, &scritti, nullptr)) return errore(GetLastError());
+    if (scritti == 0) return errore(ERROR_WRITE_FAULT);
     p += scritti;
     resto -= scritti;
   }
+  return {};
 }
 
 // One line from the console's own line editing, echo included. Ctrl-Z at
@@ -179,24 +167,7 @@ bool modificatore(WORD tasto) {
   }
 }
 
-} // namespace
-
-namespace sistema {
-
-// The command line as the system keeps it, in UTF-16: argv would hold it in
-// the ANSI code page, where most characters are lost.
-std::vector<std::string> argomenti(int, char **) {
-  std::vector<std::string> r;
-  int quanti = 0;
-  LPWSTR *parole = CommandLineToArgvW(GetCommandLineW(), &quanti);
-  if (parole == nullptr) return r;
-  for (int i = 1; i < quanti; ++i)
-    r.push_back(inutf8(parole[i], wcslen(parole[i])));
-  LocalFree(parole);
-  return r;
-}
-
-void scrivierrore(std::string_view testo) {
+void scriviinerrore(std::string_view testo) {
   if (errorisistema == INVALID_HANDLE_VALUE) errorisistema = GetStdHandle(STD_ERROR_HANDLE);
   DWORD modo = 0;
   if (GetConsoleMode(errorisistema, &modo)) {
@@ -215,136 +186,152 @@ void scrivierrore(std::string_view testo) {
   }
 }
 
-flussi avvia() {
-  ingressosistema = GetStdHandle(STD_INPUT_HANDLE);
-  uscitasistema = GetStdHandle(STD_OUTPUT_HANDLE);
-  // A console answers GetConsoleMode; NUL, a file or a pipe does not.
-  consoleingresso = GetConsoleMode(ingressosistema, &modoingresso) != 0;
-  consoleuscita = GetConsoleMode(uscitasistema, &modouscita) != 0;
-  SetConsoleCtrlHandler(allachiusura, TRUE);
-  if (consoleingresso) {
-    // Lines edited and echoed by the console, Ctrl-C a signal, keys as
-    // key events rather than escape sequences.
-    DWORD modo = modoingresso | ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
+class windows final : public piattaforma {
+public:
+  // The command line as the system keeps it, in UTF-16: argv would hold it
+  // in the ANSI code page, where most characters are lost.
+  std::vector<std::string> argomenti(int, char **) override {
+    std::vector<std::string> r;
+    int quanti = 0;
+    LPWSTR *parole = CommandLineToArgvW(GetCommandLineW(), &quanti);
+    if (parole == nullptr) return r;
+    for (int i = 1; i < quanti; ++i)
+      r.push_back(inutf8(parole[i], wcslen(parole[i])));
+    LocalFree(parole);
+    return r;
+  }
+
+  flussi avvia() override {
+    ingressosistema = GetStdHandle(STD_INPUT_HANDLE);
+    uscitasistema = GetStdHandle(STD_OUTPUT_HANDLE);
+    // A console answers GetConsoleMode; NUL, a file or a pipe does not.
+    consoleingresso = GetConsoleMode(ingressosistema, &modoingresso) != 0;
+    consoleuscita = GetConsoleMode(uscitasistema, &modouscita) != 0;
+    SetConsoleCtrlHandler(allachiusura, TRUE);
+    if (consoleingresso) {
+      // Lines edited and echoed by the console, Ctrl-C a signal, keys as
+      // key events rather than escape sequences.
+      DWORD modo = modoingresso | ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
 #ifdef ENABLE_VIRTUAL_TERMINAL_INPUT
-    modo &= ~static_cast<DWORD>(ENABLE_VIRTUAL_TERMINAL_INPUT);
+      modo &= ~static_cast<DWORD>(ENABLE_VIRTUAL_TERMINAL_INPUT);
 #endif
-    SetConsoleMode(ingressosistema, modo);
+      SetConsoleMode(ingressosistema, modo);
+    }
+    std::atexit(ridaiconsole);
+    return {consoleingresso, consoleuscita};
   }
-  std::atexit(ridaiconsole);
-  return {consoleingresso, consoleuscita};
-}
 
-void scrivi(const char *dati, std::size_t quanti) {
-  if (uscitasistema == INVALID_HANDLE_VALUE) uscitasistema = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (consoleuscita)
-    scriviinconsole(dati, quanti);
-  else
-    scrivitutto(uscitasistema, dati, quanti);
-}
-
-void chiudi() {
-  // A file on disk may report a failed write only when flushed.
-  if (!consoleuscita && GetFileType(uscitasistema) == FILE_TYPE_DISK &&
-      !FlushFileBuffers(uscitasistema))
-    errorediscrittura(GetLastError());
-  ridaiconsole();
-}
-
-long leggi(std::size_t da, const orologio::time_point *) {
-  const std::size_t spazio = sizeof ingresso - da;
-  if (consoleingresso) {
-    if (pendente.empty() && (finedaconsole || !rigadaconsole())) return 0;
-    const std::size_t n = pendente.size() < spazio ? pendente.size() : spazio;
-    std::memcpy(ingresso + da, pendente.data(), n);
-    pendente.erase(0, n);
-    return static_cast<long>(n);
+  risultato scrivi(const char *dati, std::size_t quanti) override {
+    if (uscitasistema == INVALID_HANDLE_VALUE) uscitasistema = GetStdHandle(STD_OUTPUT_HANDLE);
+    return consoleuscita ? scriviinconsole(dati, quanti) : scrivitutto(uscitasistema, dati, quanti);
   }
-  DWORD letti = 0;
-  const DWORD quanti = spazio > (1U << 30) ? (1U << 30) : static_cast<DWORD>(spazio);
-  if (!ReadFile(ingressosistema, ingresso + da, quanti, &letti, nullptr)) {
-    // A pipe whose writer has gone is the end of the data; any other
-    // failure is reported.
-    const DWORD numero = GetLastError();
-    if (numero == ERROR_BROKEN_PIPE || numero == ERROR_HANDLE_EOF) return 0;
-    errore("errore di lettura", numero);
-  }
-  return static_cast<long>(letti);
-}
 
-void pulisci() {
-  if (!consoleuscita) return;
   // As the command processor's cls: the whole buffer blank in the current
   // colours, the cursor home.
-  CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (!GetConsoleScreenBufferInfo(uscitasistema, &info)) return;
-  const DWORD celle = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
-  const COORD inizio{0, 0};
-  DWORD fatte = 0;
-  FillConsoleOutputCharacterW(uscitasistema, L' ', celle, inizio, &fatte);
-  FillConsoleOutputAttribute(uscitasistema, info.wAttributes, celle, inizio, &fatte);
-  SetConsoleCursorPosition(uscitasistema, inizio);
-}
-
-// The console echoes only during a line read of its own: nothing to switch.
-bool modotasto() {
-  return false;
-}
-void modoriga() {}
-
-const tastiera &tastierainuso() {
-  static const tastiera flusso{};
-  return flusso;
-}
-
-int caratterefine() {
-  return -1;
-}
-
-bool ecorighe() {
-  return false;
-}
-
-void rigamemorizzata(const char *, std::size_t, std::size_t, std::size_t) {}
-
-// One key press from the console's events: key-down only; a character
-// gives its UTF-8 bytes, a key without one (arrow, F-key) is one key, the
-// modifiers alone are none. Ctrl-Z ends the input, like Ctrl-D on Linux.
-int tastodiretto() {
-  if (!consoleingresso) return nessuntasto;
-  if (finedaconsole) return finedati;
-  for (;;) {
-    INPUT_RECORD evento{};
-    DWORD letti = 0;
-    if (!ReadConsoleInputW(ingressosistema, &evento, 1, &letti) || letti == 0) {
-      finedaconsole = true;
-      return finedati;
-    }
-    if (evento.EventType != KEY_EVENT) continue;
-    const KEY_EVENT_RECORD &tasto = evento.Event.KeyEvent;
-    if (!tasto.bKeyDown || modificatore(tasto.wVirtualKeyCode)) continue;
-    const wchar_t carattere = tasto.uChar.UnicodeChar;
-    if (carattere == 0) return tastocomposto;
-    if (carattere >= 0xD800 && carattere <= 0xDBFF) {
-      // The other half of the pair comes as a key event of its own.
-      for (;;) {
-        INPUT_RECORD seconda{};
-        if (!ReadConsoleInputW(ingressosistema, &seconda, 1, &letti) || letti == 0) break;
-        if (seconda.EventType == KEY_EVENT && seconda.Event.KeyEvent.bKeyDown) break;
-      }
-      return tastocomposto;
-    }
-    if (carattere == 0x1A) {
-      finedaconsole = true;
-      return finedati;
-    }
-    const DWORD stato = tasto.dwControlKeyState;
-    const bool alt = (stato & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
-    const bool ctrl = (stato & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
-    if (alt && !ctrl) return tastocomposto; // Alt with a key, not AltGr
-    if (carattere >= 0x80) return tastocomposto;
-    return static_cast<int>(carattere);
+  risultato pulisci() override {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!consoleuscita || !GetConsoleScreenBufferInfo(uscitasistema, &info)) return {};
+    const DWORD celle = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+    const COORD inizio{0, 0};
+    DWORD fatte = 0;
+    FillConsoleOutputCharacterW(uscitasistema, L' ', celle, inizio, &fatte);
+    FillConsoleOutputAttribute(uscitasistema, info.wAttributes, celle, inizio, &fatte);
+    SetConsoleCursorPosition(uscitasistema, inizio);
+    return {};
   }
-}
 
-} // namespace sistema
+  // A file on disk may report a failed write only when flushed.
+  risultato chiudi() override {
+    if (!consoleuscita && GetFileType(uscitasistema) == FILE_TYPE_DISK &&
+        !FlushFileBuffers(uscitasistema))
+      return errore(GetLastError());
+    ridaiconsole();
+    return {};
+  }
+
+  risultato leggi(unsigned char *dove, std::size_t spazio, const orologio::time_point *) override {
+    if (consoleingresso) {
+      if (pendente.empty() && (finedaconsole || !rigadaconsole())) return {esito::fine};
+      const std::size_t n = pendente.size() < spazio ? pendente.size() : spazio;
+      std::memcpy(dove, pendente.data(), n);
+      pendente.erase(0, n);
+      return {esito::fatto, n};
+    }
+    DWORD letti = 0;
+    const DWORD quanti = spazio > (1U << 30) ? (1U << 30) : static_cast<DWORD>(spazio);
+    if (!ReadFile(ingressosistema, dove, quanti, &letti, nullptr)) {
+      // A pipe whose writer has gone is the end of the data; any other
+      // failure is reported.
+      const DWORD numero = GetLastError();
+      if (numero == ERROR_BROKEN_PIPE || numero == ERROR_HANDLE_EOF) return {esito::fine};
+      return errore(numero);
+    }
+    if (letti == 0) return {esito::fine};
+    return {esito::fatto, letti};
+  }
+
+  void scrivierrore(std::string_view testo) override {
+    scriviinerrore(testo);
+  }
+
+  // The C library's text for the error, as on the other platforms.
+  std::string testoerrore(long numero) override {
+    return std::strerror(comeerrno(static_cast<DWORD>(numero)));
+  }
+
+  void termina(std::string_view messaggio, int stato) override {
+    ridaiconsole();
+    scriviinerrore(messaggio);
+    ExitProcess(static_cast<UINT>(stato));
+  }
+
+  // The console echoes only during a line read of its own: nothing to
+  // switch, and keys come whole.
+
+  // One key press from the console's events: key-down only; a character
+  // gives its UTF-8 bytes, a key without one (arrow, F-key) is one key, the
+  // modifiers alone are none. Ctrl-Z ends the input, like Ctrl-D on Linux.
+  int tastodiretto() override {
+    if (!consoleingresso) return nessuntasto;
+    if (finedaconsole) return finedati;
+    for (;;) {
+      INPUT_RECORD evento{};
+      DWORD letti = 0;
+      if (!ReadConsoleInputW(ingressosistema, &evento, 1, &letti) || letti == 0) {
+        finedaconsole = true;
+        return finedati;
+      }
+      if (evento.EventType != KEY_EVENT) continue;
+      const KEY_EVENT_RECORD &tasto = evento.Event.KeyEvent;
+      if (!tasto.bKeyDown || modificatore(tasto.wVirtualKeyCode)) continue;
+      const wchar_t carattere = tasto.uChar.UnicodeChar;
+      if (carattere == 0) return tastocomposto;
+      if (carattere >= 0xD800 && carattere <= 0xDBFF) {
+        // The other half of the pair comes as a key event of its own.
+        for (;;) {
+          INPUT_RECORD seconda{};
+          if (!ReadConsoleInputW(ingressosistema, &seconda, 1, &letti) || letti == 0) break;
+          if (seconda.EventType == KEY_EVENT && seconda.Event.KeyEvent.bKeyDown) break;
+        }
+        return tastocomposto;
+      }
+      if (carattere == 0x1A) {
+        finedaconsole = true;
+        return finedati;
+      }
+      const DWORD stato = tasto.dwControlKeyState;
+      const bool alt = (stato & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
+      const bool ctrl = (stato & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
+      if (alt && !ctrl) return tastocomposto; // Alt with a key, not AltGr
+      if (carattere >= 0x80) return tastocomposto;
+      return static_cast<int>(carattere);
+    }
+  }
+};
+
+} // namespace
+
+piattaforma &piattaformadelsistema() {
+  static windows sistema;
+  return sistema;
+}
