@@ -91,15 +91,15 @@ public:
     return chiusura;
   }
 
-  risultato leggi(unsigned char *dove, std::size_t spazio,
-                  const orologio::time_point *scadenza) override {
+  risultato leggi(std::size_t da, const orologio::time_point *scadenza) override {
     // Nothing more to come: a deadline passes, a wait ends with the input.
     if (ingresso.empty()) return {scadenza != nullptr ? esito::scaduto : esito::fine};
     pezzo &p = ingresso.front();
     if (p.tipo == pezzo::dopo && scadenza != nullptr) return {esito::scaduto};
     if (p.tipo == pezzo::subito || p.tipo == pezzo::dopo) {
+      const std::size_t spazio = sizeof ::ingresso - da;
       const std::size_t n = p.byte.size() < spazio ? p.byte.size() : spazio;
-      p.byte.copy(reinterpret_cast<char *>(dove), n);
+      p.byte.copy(reinterpret_cast<char *>(::ingresso + da), n);
       p.byte.erase(0, n);
       if (p.byte.empty()) ingresso.pop_front();
       return {esito::fatto, n};

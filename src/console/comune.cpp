@@ -6,7 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
+unsigned char ingresso[1 << 16];
+
 namespace {
+
+char uscita[1 << 16];
 
 constexpr std::size_t schermatamassima = 1 << 14;
 constexpr std::chrono::milliseconds attesasequenza(50); // for each further byte of a key
@@ -58,7 +62,7 @@ public:
       const orologio::time_point scadenza = c_.ultimoarrivo_ + attesasequenza;
       if (!c_.riempi(&scadenza)) return false;
     }
-    valore = c_.ingresso_[c_.testa_ + posizione];
+    valore = ingresso[c_.testa_ + posizione];
     return true;
   }
 
@@ -107,8 +111,8 @@ void console::registraschermata(std::string_view testo) {
 }
 
 void console::svuota() {
-  fuori(uscita_, usati_);
-  registraschermata(std::string_view(uscita_, usati_));
+  fuori(uscita, usati_);
+  registraschermata(std::string_view(uscita, usati_));
   usati_ = 0;
 }
 
@@ -139,15 +143,15 @@ int console::chiudi() {
 }
 
 void console::scrivi(std::string_view testo) {
-  if (testo.size() > sizeof uscita_ - usati_) {
+  if (testo.size() > sizeof uscita - usati_) {
     svuota();
-    if (testo.size() > sizeof uscita_) {
+    if (testo.size() > sizeof uscita) {
       fuori(testo.data(), testo.size());
       registraschermata(testo);
       return;
     }
   }
-  std::memcpy(uscita_ + usati_, testo.data(), testo.size());
+  std::memcpy(uscita + usati_, testo.data(), testo.size());
   usati_ += testo.size();
 }
 
@@ -202,17 +206,17 @@ bool console::riempi(const orologio::time_point *scadenza) {
   svuota();
   if (testa_ == coda_) {
     testa_ = coda_ = nascosti_.da = nascosti_.fino = 0;
-  } else if (coda_ == sizeof ingresso_) {
-    std::memmove(ingresso_, ingresso_ + testa_, coda_ - testa_);
+  } else if (coda_ == sizeof ingresso) {
+    std::memmove(ingresso, ingresso + testa_, coda_ - testa_);
     coda_ -= testa_;
     nascosti_.da = nascosti_.da > testa_ ? nascosti_.da - testa_ : 0;
     nascosti_.fino = nascosti_.fino > testa_ ? nascosti_.fino - testa_ : 0;
     testa_ = 0;
   }
-  if (coda_ == sizeof ingresso_) return false;
+  if (coda_ == sizeof ingresso) return false;
   risultato r;
   do {
-    r = p_.leggi(ingresso_ + coda_, sizeof ingresso_ - coda_, scadenza);
+    r = p_.leggi(coda_, scadenza);
   } while (!riuscito(r, "errore di lettura"));
   if (r.tipo == esito::scaduto) return false;
   if (r.tipo == esito::fine || r.quanti == 0) {
@@ -242,7 +246,7 @@ int console::leggitasto() {
     while (testa_ == coda_ && riempi(nullptr)) {
     }
     if (testa_ == coda_) return finedati;
-    if (ingresso_[testa_] < 0x80) return ingresso_[testa_++];
+    if (ingresso[testa_] < 0x80) return ingresso[testa_++];
   }
   // Key mode first, then the prompt is flushed: a key typed once the prompt
   // shows is never echoed. It stays until the next line read.
@@ -257,11 +261,11 @@ int console::leggitasto() {
   }
   int tasto = finedati;
   const tastiera &tasti = p_.tastierainuso();
-  if (testa_ < coda_ && static_cast<int>(ingresso_[testa_]) == tasti.fine) {
+  if (testa_ < coda_ && static_cast<int>(ingresso[testa_]) == tasti.fine) {
     testa_ = coda_;
     finito_ = true;
   } else if (testa_ < coda_) {
-    const unsigned char primo = ingresso_[testa_];
+    const unsigned char primo = ingresso[testa_];
     fonteingresso fonte(*this);
     const std::size_t lunghezza = lunghezzatasto(tasti, fonte);
     testa_ += lunghezza;
@@ -287,7 +291,7 @@ void console::lasciamodotasto() {
 // Shows bytes that an answer took from what was read ahead, as the terminal
 // would have echoed them, but never in a form that acts on it.
 void console::mostraanticipo(std::size_t da, std::size_t a) {
-  const auto *p = reinterpret_cast<const char *>(ingresso_);
+  const auto *p = reinterpret_cast<const char *>(ingresso);
   while (da < a) {
     if (p[da] == '\n' || p[da] == '\t') {
       scrivi(std::string_view(p + da, 1));
@@ -310,7 +314,7 @@ console::riga console::prendiriga(char *buffer, std::size_t massimo) {
   unsigned char ultimo = 0; // the line's last byte
   bool acapo = false;
   while (!acapo && (testa_ < coda_ || riempi(nullptr))) {
-    const unsigned char *inizio = ingresso_ + testa_;
+    const unsigned char *inizio = ingresso + testa_;
     const std::size_t presenti = coda_ - testa_;
     const void *lf = std::memchr(inizio, '\n', presenti);
     acapo = lf != nullptr;
@@ -324,7 +328,7 @@ console::riga console::prendiriga(char *buffer, std::size_t massimo) {
     r.totale += pezzo;
     const std::size_t preso = testa_ + pezzo + (acapo ? 1 : 0);
     if (registraeco) {
-      const auto *testo = reinterpret_cast<const char *>(ingresso_);
+      const auto *testo = reinterpret_cast<const char *>(ingresso);
       const std::size_t fine = testa_ + pezzo;
       for (std::size_t da = nascosti_.fino > testa_ ? nascosti_.fino : testa_; da < fine;)
         da += formasicura(testo + da, fine - da, echeggiato);

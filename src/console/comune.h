@@ -11,6 +11,9 @@
 #include <string_view>
 #include <vector>
 
+// One console at a time: its buffers are the program's own, of static
+// storage, so that the compiler sees their size and checks every copy and
+// read into them. A new console starts from empty buffers.
 class console {
 public:
   explicit console(piattaforma &p) : p_(p) {}
@@ -68,12 +71,9 @@ private:
   bool registra_ = false;
   std::string schermata_;
 
-  char uscita_[1 << 16];
-  std::size_t usati_ = 0;
+  std::size_t usati_ = 0; // of the output buffer
 
-  // The one input buffer, for keys and lines alike, so nothing read ahead
-  // is lost.
-  unsigned char ingresso_[1 << 16];
+  // Of the input buffer, ingresso:
   std::size_t testa_ = 0;               // next unread byte
   std::size_t coda_ = 0;                // end of the bytes read
   bool finito_ = false;                 // end of input seen: sticky

@@ -73,11 +73,10 @@ public:
   // write only then. fatto, errore or riattacco.
   virtual risultato chiudi();
 
-  // Reads at most spazio bytes into dove; without scadenza it waits as long
-  // as it takes. fatto with the bytes read, fine, scaduto, ridisegno,
+  // Reads into ingresso from position da on; without scadenza it waits as
+  // long as it takes. fatto with the bytes read, fine, scaduto, ridisegno,
   // errore or riattacco.
-  virtual risultato leggi(unsigned char *dove, std::size_t spazio,
-                          const orologio::time_point *scadenza) = 0;
+  virtual risultato leggi(std::size_t da, const orologio::time_point *scadenza) = 0;
 
   // Writes to standard error as much as it can; a failure there has nowhere
   // to be reported.
@@ -127,6 +126,11 @@ protected:
 
 // The platform the program was built for.
 piattaforma &piattaformadelsistema();
+
+// The console's one input buffer, for keys and lines alike, so nothing read
+// ahead is lost. The shared part owns it; the platform reads into it, where
+// the compiler sees its size and checks the read.
+extern unsigned char ingresso[1 << 16];
 
 // Clears screen and scrollback on nearly every terminal today.
 constexpr std::string_view puliziacomune = "\x1b[H\x1b[2J\x1b[3J";

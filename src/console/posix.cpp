@@ -398,8 +398,7 @@ public:
     return {};
   }
 
-  risultato leggi(unsigned char *dove, std::size_t spazio,
-                  const orologio::time_point *scadenza) override {
+  risultato leggi(std::size_t da, const orologio::time_point *scadenza) override {
     int vuote = 0;
     for (;;) {
       if (perilterminale()) return {esito::ridisegno};
@@ -409,7 +408,7 @@ public:
         if (a == attesa::scaduto) return {esito::scaduto};
         if (a == attesa::svegliato) continue;
       }
-      const ssize_t n = ::read(STDIN_FILENO, dove, spazio);
+      const ssize_t n = ::read(STDIN_FILENO, ingresso + da, sizeof ingresso - da);
       if (n > 0) return {esito::fatto, static_cast<std::size_t>(n)};
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {

@@ -62,11 +62,11 @@ public:
 
   risultato pulisci() override { return scrivi(puliziacomune.data(), puliziacomune.size()); }
 
-  risultato leggi(unsigned char *dove, std::size_t spazio,
-                  const orologio::time_point *scadenza) override {
+  risultato leggi(std::size_t da, const orologio::time_point *scadenza) override {
     const int millisecondi = scadenza ? millisecondirimasti(*scadenza) : -1;
-    const int n =
-        pagina_leggi(dove, spazio > 65536 ? 65536 : static_cast<int>(spazio), millisecondi);
+    const std::size_t spazio = sizeof ingresso - da;
+    const int n = pagina_leggi(ingresso + da, spazio > 65536 ? 65536 : static_cast<int>(spazio),
+                               millisecondi);
     // Ctrl-C ends the program as the terminal's interrupt does.
     if (n == -2) std::_Exit(130);
     if (n < 0) return {esito::scaduto};

@@ -249,17 +249,18 @@ public:
     return {};
   }
 
-  risultato leggi(unsigned char *dove, std::size_t spazio, const orologio::time_point *) override {
+  risultato leggi(std::size_t da, const orologio::time_point *) override {
+    const std::size_t spazio = sizeof ingresso - da;
     if (consoleingresso) {
       if (pendente.empty() && (finedaconsole || !rigadaconsole())) return {esito::fine};
       const std::size_t n = pendente.size() < spazio ? pendente.size() : spazio;
-      std::memcpy(dove, pendente.data(), n);
+      std::memcpy(ingresso + da, pendente.data(), n);
       pendente.erase(0, n);
       return {esito::fatto, n};
     }
     DWORD letti = 0;
     const DWORD quanti = spazio > (1U << 30) ? (1U << 30) : static_cast<DWORD>(spazio);
-    if (!ReadFile(ingressosistema, dove, quanti, &letti, nullptr)) {
+    if (!ReadFile(ingressosistema, ingresso + da, quanti, &letti, nullptr)) {
       // A pipe whose writer has gone is the end of the data; any other
       // failure is reported.
       const DWORD numero = GetLastError();
