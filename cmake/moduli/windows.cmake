@@ -1,7 +1,20 @@
 # SPDX-License-Identifier: MIT
 # What the Windows program carries and how it is installed: version
-# information, icon and manifest in the .exe; a Start menu entry from the
-# NSIS installer; an MSI package (cmake --build build-windows --target msi).
+# information, icon and manifest in the .exe; a ZIP; a Start menu entry from
+# the NSIS installer; an MSI package (cmake --build build-windows --target msi).
+
+# The program, README and licence side by side: no usr/ on Windows.
+install(TARGETS controllodati RUNTIME DESTINATION .)
+install(FILES README.md LICENSE DESTINATION .)
+set(CPACK_GENERATOR ZIP NSIS)
+set(CPACK_PACKAGE_INSTALL_DIRECTORY controllodati)
+set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+# A 64-bit installer: NSIS builds a 32-bit one unless told otherwise.
+set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+set(CPACK_NSIS_DISPLAY_NAME controllodati)
+set(CPACK_NSIS_PACKAGE_NAME controllodati)
+set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+
 enable_language(RC)
 set(risorse ${CMAKE_CURRENT_SOURCE_DIR}/windows)
 
@@ -52,9 +65,9 @@ if(WIXL)
             ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${ICONA} ${risorse}/controllodati.wxs ${cartellamsi}
     COMMAND ${WIXL} -a x64 -D Versione=${PROJECT_VERSION} -o ${msi} controllodati.wxs
     COMMAND ${CMAKE_COMMAND} -DMSI=${msi} -DVERSIONE=${PROJECT_VERSION}
-            -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/ritocchimsi.cmake
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/script/ritocchimsi.cmake
     WORKING_DIRECTORY ${cartellamsi}
     DEPENDS controllodati ${ICONA} ${risorse}/controllodati.wxs
-            ${CMAKE_CURRENT_SOURCE_DIR}/cmake/ritocchimsi.cmake VERBATIM)
+            ${CMAKE_CURRENT_SOURCE_DIR}/cmake/script/ritocchimsi.cmake VERBATIM)
   add_custom_target(msi DEPENDS ${msi})
 endif()

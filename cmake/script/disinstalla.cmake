@@ -2,7 +2,7 @@
 # The uninstall target: removes what the last cmake --install copied
 # (MANIFESTO, its install_manifest.txt), then the folders it made (noted in
 # CARTELLE_FATTE by cartelle.cmake) once they are empty, deepest first.
-#   cmake -DMANIFESTO=... -DCARTELLE_FATTE=... -P cmake/disinstalla.cmake
+#   cmake -DMANIFESTO=... -DCARTELLE_FATTE=... -P cmake/script/disinstalla.cmake
 if(NOT EXISTS "${MANIFESTO}")
   message(FATAL_ERROR "Nessuna installazione da togliere: manca ${MANIFESTO}")
 endif()

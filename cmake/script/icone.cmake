@@ -4,10 +4,11 @@
 # grid; and the web page's icons, 192 and 512 pixels, each also for masks of
 # any shape (the drawing at 70 per cent in the middle of a full square of its
 # background). Run by hand when the artwork changes (rsvg-convert, ImageMagick):
-#   cmake -P cmake/icone.cmake [-DDESTINAZIONE=folder] [-DDESTINAZIONEWEB=folder]
+#   cmake -P cmake/script/icone.cmake [-DDESTINAZIONE=folder] [-DDESTINAZIONEWEB=folder]
 # (linux/icone and web/icone by default). CI draws them again and compares
 # them with the ones kept.
-get_filename_component(radice ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
+get_filename_component(radice ${CMAKE_CURRENT_LIST_DIR}/../.. ABSOLUTE)
+include(${radice}/cmake/moduli/misureicone.cmake)
 if(NOT DESTINAZIONE)
   set(DESTINAZIONE ${radice}/linux/icone)
 endif()
@@ -19,7 +20,9 @@ find_program(CONVERT NAMES convert-im6.q16 magick convert REQUIRED)
 file(MAKE_DIRECTORY ${DESTINAZIONE} ${DESTINAZIONEWEB})
 execute_process(COMMAND ${CONVERT} ${radice}/windows/icona-16.xpm -strip PNG32:${DESTINAZIONE}/16.png
                 COMMAND_ERROR_IS_FATAL ANY)
-foreach(misura 22 24 32 48 64 128 256)
+set(disegnate ${MISUREICONE})
+list(REMOVE_ITEM disegnate 16)
+foreach(misura ${disegnate})
   execute_process(COMMAND ${RSVG} -w ${misura} -h ${misura} -o ${DESTINAZIONE}/${misura}.png
                           ${radice}/linux/icone/controllodati.svg COMMAND_ERROR_IS_FATAL ANY)
 endforeach()

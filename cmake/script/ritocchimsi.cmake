@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # What wixl 0.101 leaves out of the MSI package, put in with msitools:
-#   cmake -DMSI=package.msi -DVERSIONE=X.Y.Z -P cmake/ritocchimsi.cmake
+#   cmake -DMSI=package.msi -DVERSIONE=X.Y.Z -P cmake/script/ritocchimsi.cmake
 # - a package of the same version replaces the installed one (wixl ignores
 #   AllowSameVersionUpgrades): the upgrade row's maximum version becomes
 #   inclusive (msidbUpgradeAttributesVersionMaxInclusive, 512);

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Cross build for Linux on 64-bit ARM (Debian: g++-aarch64-linux-gnu, and
 # libncurses-dev:arm64 and libstdc++6:arm64 after dpkg --add-architecture arm64):
-#   cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
+#   cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain/aarch64-linux-gnu.cmake
 # Tests and programs built here run under qemu-aarch64 (qemu-user).
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)

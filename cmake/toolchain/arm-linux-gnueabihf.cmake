@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Cross build for Linux on 32-bit ARM (Debian: g++-arm-linux-gnueabihf, and
 # libncurses-dev:armhf and libstdc++6:armhf after dpkg --add-architecture armhf):
-#   cmake -S . -B build-armhf -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake
+#   cmake -S . -B build-armhf -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain/arm-linux-gnueabihf.cmake
 # Tests and programs built here run under qemu-arm (qemu-user). Debian's
 # compiler builds for ARMv7-A with VFP and hard float, as Debian armhf is:
 # Raspberry Pi 2 and later on 32-bit Raspberry Pi OS, not ARMv6 boards.
