@@ -11,7 +11,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -379,6 +381,44 @@ INSTANTIATE_TEST_SUITE_P(
                                "[tasto]A",
                                {{}, 0, true}}),
     [](const testing::TestParamInfo<casoguasto> &i) { return std::string(i.param.nome); });
+
+// ---- characters ---------------------------------------------------------------
+
+// The bytes grouped into characters as they are shown: the table that the
+// web page's memory panel is tested against too.
+TEST(Caratteri, RaggruppatiComeNellaTabella) {
+  std::ifstream tabella(CARATTERI);
+  ASSERT_TRUE(tabella) << CARATTERI;
+  consolefinta f(false);
+  std::size_t righe = 0;
+  for (std::string riga; std::getline(tabella, riga);) {
+    if (riga.empty() || riga[0] == '#') continue;
+    std::istringstream campi(riga);
+    std::string nome;
+    campi >> nome;
+    std::vector<std::string> attesi(1);
+    std::string byte;
+    for (std::string parola; campi >> parola;) {
+      if (parola == "|") {
+        attesi.emplace_back();
+        continue;
+      }
+      const char b = static_cast<char>(std::stoi(parola, nullptr, 16));
+      byte += b;
+      attesi.back() += b;
+    }
+    std::vector<std::string> visti;
+    for (std::size_t i = 0; i < byte.size();) {
+      const std::size_t n = f.c->scrivicarattere(byte.data() + i, byte.size() - i);
+      ASSERT_GT(n, 0U) << nome;
+      visti.push_back(byte.substr(i, n));
+      i += n;
+    }
+    EXPECT_EQ(visti, attesi) << nome;
+    ++righe;
+  }
+  EXPECT_GT(righe, 20U);
+}
 
 // ---- the checks, over the console -----------------------------------------------
 

@@ -3,6 +3,7 @@
 // every time, whether the shell's relayed signal or its own read or write
 // of the dead terminal comes first.
 #include "programma.h"
+#include "schermate.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -119,7 +120,7 @@ std::string unariattaccata(const shell &s, const std::string &cartella, int giro
   } else if (::write(master, comando.data(), comando.size()) !=
              static_cast<ssize_t>(comando.size())) {
     esito = "write";
-  } else if (!aspetta(master, letto, "Inserisci una scelta e premi invio : ", 10s)) {
+  } else if (!aspetta(master, letto, ultimariga(schermata("menu")), 10s)) {
     esito = "nessun menu: " + letto;
   } else if (!inmodotasto(master)) {
     esito = "nessun modo tasto";

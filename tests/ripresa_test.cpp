@@ -3,6 +3,7 @@
 // screen, the terminal goes back to the user whoever took it first, the
 // user's new settings count, and the screen comes back after fg.
 #include "programma.h"
+#include "schermate.h"
 
 #include <sys/wait.h>
 
@@ -18,8 +19,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const char *const invitomenu = "Inserisci una scelta e premi invio : ";
-const char *const invitopausa = "Premi un tasto per continuare . . . ";
+const std::string invitomenu = ultimariga(schermata("menu"));
+const std::string invitopausa = schermata("pausa");
 
 // Run as `sh -c 'timeout 1 controllodati'`: timeout puts itself and the
 // program in a group of their own, which is not the terminal's foreground.
@@ -177,13 +178,13 @@ TEST_P(Ridisegno, DopoFgLoSchermoDiPrima) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ripresa, Ridisegno,
-    testing::Values(ridisegno{"al_menu", "", invitomenu, "", "x", "Scelta non consentita !!"},
-                    ridisegno{"alla_pausa", "x", invitopausa, "", "k", invitomenu},
-                    ridisegno{"risposta_dopo_un_rifiuto", "iabcdefghijkl\r",
-                              "Inserisci il numero : ", "12", "34\r",
-                              "Sono stati inseriti - 2 - caratteri!"},
-                    ridisegno{"anticipo_dopo_l_invito", "c12", "Inserisci una parola : 12", "",
-                              "a\r", "Sono stati inseriti - 3 - caratteri nella parola"}),
+    testing::Values(
+        ridisegno{"al_menu", "", invitomenu.c_str(), "", "x", "Scelta non consentita !!"},
+        ridisegno{"alla_pausa", "x", invitopausa.c_str(), "", "k", invitomenu.c_str()},
+        ridisegno{"risposta_dopo_un_rifiuto", "iabcdefghijkl\r", "Inserisci il numero : ", "12",
+                  "34\r", "Sono stati inseriti - 2 - caratteri!"},
+        ridisegno{"anticipo_dopo_l_invito", "c12", "Inserisci una parola : 12", "", "a\r",
+                  "Sono stati inseriti - 3 - caratteri nella parola"}),
     pernome());
 
 // Where nothing clears the screen, nothing is drawn again.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Input that is no keyboard, output that fails, and streams of random bytes.
 #include "programma.h"
+#include "schermate.h"
 
 #include <signal.h>
 
@@ -13,7 +14,7 @@
 
 namespace {
 
-const std::string invitomenu = "Inserisci una scelta e premi invio : ";
+const std::string invitomenu = ultimariga(schermata("menu"));
 const std::string finale = "Programma terminato";
 
 struct ingressostrano {

@@ -2,6 +2,7 @@
 // What only a terminal shows: keys without Enter or echo, one keystroke per
 // key press, typeahead kept, and the settings given back.
 #include "programma.h"
+#include "schermate.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,8 +22,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const char *const invitomenu = "Inserisci una scelta e premi invio : ";
-const char *const invitopausa = "Premi un tasto per continuare . . . ";
+const std::string invitomenu = ultimariga(schermata("menu"));
+const std::string invitopausa = schermata("pausa");
 const char *const pulisci = "\x1b[H\x1b[2J\x1b[3J";
 
 TEST(Terminale, TastoSenzaInvioNeEcoEImpostazioniRestituite) {

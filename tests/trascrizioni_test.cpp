@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Piped sessions: the bytes a script sends and every byte it must get back.
 #include "programma.h"
+#include "schermate.h"
 
 #include <gtest/gtest.h>
 
@@ -9,44 +10,32 @@
 
 namespace {
 
-const std::string menu =
-    "\n\tProgramma che controlla se i dati inseriti non superano la dimensione\n\n"
-    "\t   massima prevista in fase di dichiarazione (massimo 10 caratteri)\n\n"
-    "\n\t- I - Controllo su una stringa di numeri interi\n"
-    "\n\t- C - Controllo su una stringa di caratteri\n"
-    "\n\t- E - Esci\n"
-    "\n\tInserisci una scelta e premi invio : ";
-const std::string pausa = "Premi un tasto per continuare . . . \n";
-const std::string fine =
-    "\n\n\t\t\t Programma terminato\n\n\n\tcontrollodati " VERSIONE "\n\n\n\t\t" + pausa;
-const std::string nonconsentita = "\n\n\t\tScelta non consentita !!\n\n\t" + pausa;
+const std::string menu = schermata("menu");
+const std::string pausa = schermata("pausa") + "\n";
+const std::string fine = schermata("fine") + pausa;
+const std::string nonconsentita = schermata("nonconsentita") + pausa;
 
-const std::string parola = "\n\tProgramma che controlla se nella stringa inserita ci sono\n\n"
-                           "\tsolo caratteri alfabetici (massimo 10 caratteri)\n";
-const std::string invitoparola = "\n\tInserisci una parola : ";
-const std::string avvisoparola =
-    "\n\n\tAttenzione,il numero massimo di caratteri che si puo' inserire e' 10!!\n";
+const std::string parola = schermata("parola");
+const std::string invitoparola = schermata("invitoparola");
+const std::string avvisoparola = schermata("avvisoparola");
 
-const std::string numero = "\n\t\tProgramma che controlla se viene inserita\n"
-                           "\n\t\tuna stringa di numeri interi (massimo 10 numeri)\n";
-const std::string invitonumero = "\n\n\tInserisci il numero : ";
-const std::string avvisonumero = "\n\n\tAttenzione,si possono inserire massimo 10 numeri!!!";
+const std::string numero = schermata("numero");
+const std::string invitonumero = schermata("invitonumero");
+const std::string avvisonumero = schermata("avvisonumero");
 
 // The word check's report: the shown offending character, if any, and the count.
 std::string esitoparola(const std::string &mostrato, int quanti) {
   std::string s;
-  if (!mostrato.empty())
-    s = "\n\n\tIl carattere - " + mostrato + " - non e' un carattere alfabetico!!";
-  return s + "\n\n\tSono stati inseriti - " + std::to_string(quanti) +
-         " - caratteri nella parola\n\n\t" + pausa;
+  if (!mostrato.empty()) s = schermata("carattereparola", mostrato);
+  return s + schermata("conteggioparola", std::to_string(quanti)) + pausa;
 }
 
 // The number check's report: one message for each shown character, then the count.
 std::string esitonumero(std::initializer_list<std::string> mostrati, int quanti) {
   std::string s;
   for (const auto &m : mostrati)
-    s += "\n\tIl carattere - " + m + " - non e' un numero intero!!\n";
-  return s + "\n\tSono stati inseriti - " + std::to_string(quanti) + " - caratteri!\n\n\t" + pausa;
+    s += schermata("caratterenumero", m);
+  return s + schermata("conteggionumero", std::to_string(quanti)) + pausa;
 }
 
 struct caso {

@@ -6,38 +6,11 @@
 'use strict';
 
 (function (radice) {
-  const LIMITE = 10;
   const MOSTRATI = 64; // cells of a line being typed; the rest is counted
 
   const esadecimale = (b) => b.toString(16).padStart(2, '0');
 
-  // The bytes in groups, one for each UTF-8 character (a byte that starts
-  // no valid character is a group of its own).
-  function caratteri(byte) {
-    const gruppi = [];
-    for (let i = 0; i < byte.length; ) {
-      const b = byte[i];
-      let n = b >= 0xf0 && b <= 0xf4 ? 4 : b >= 0xe0 ? 3 : b >= 0xc2 && b <= 0xdf ? 2 : 1;
-      if (b < 0x80) n = 1;
-      let k = 1;
-      while (k < n && i + k < byte.length && (byte[i + k] & 0xc0) === 0x80) ++k;
-      if (k < n) n = 1;
-      gruppi.push(byte.subarray(i, i + n));
-      i += n;
-    }
-    return gruppi;
-  }
-
-  // What a group looks like above its cells: the character, or a name for
-  // what cannot be shown as it is.
-  function etichetta(gruppo) {
-    const b = gruppo[0];
-    if (gruppo.length === 1 && b === 0x20) return '␣';
-    if (gruppo.length === 1 && (b < 0x20 || b === 0x7f)) return `^${String.fromCharCode(b ^ 0x40)}`;
-    if (gruppo.length === 1 && b >= 0x80) return '?';
-    const c = new TextDecoder().decode(gruppo);
-    return /[\u0080-\u009f]/.test(c) ? '?' : c;
-  }
+  const { caratteri, etichetta } = typeof module !== 'undefined' && module.exports ? require('./caratteri.js') : radice.Caratteri;
 
   class Memoria {
     constructor(pannello, sommario, celle, nota) {
@@ -47,6 +20,15 @@
       this.nota = nota;
       this.stato = null; // what to draw: {tipo: 'riga'|'memoria', ...}
       this.previsto = false;
+      this.capienza = null; // the answer's buffer and limit, as the program says them
+      this.limite = null;
+    }
+
+    // The program is about to read an answer into a buffer of capienza
+    // bytes, accepting at most limite.
+    campo(capienza, limite) {
+      this.capienza = capienza;
+      this.limite = limite;
     }
 
     aperto() {
@@ -119,10 +101,10 @@
       return g;
     }
 
-    limite() {
+    marcalimite() {
       const l = document.createElement('span');
       l.className = 'limite';
-      l.textContent = `limite: ${LIMITE}`;
+      l.textContent = `limite: ${this.limite}`;
       return l;
     }
 
@@ -134,8 +116,8 @@
       for (const g of caratteri(byte)) {
         const celle = [];
         for (const b of g) {
-          if (indice === LIMITE) figli.push(this.limite());
-          const oltre = indice >= LIMITE;
+          if (indice === this.limite) figli.push(this.marcalimite());
+          const oltre = indice >= this.limite;
           celle.push(this.cella(b, indice, oltre ? [...classi, 'oltre'] : classi, oltre ? 'oltre il limite' : ''));
           ++indice;
         }
@@ -146,11 +128,11 @@
 
     disegnariga(byte) {
       const n = byte.length;
-      const lunga = n > LIMITE;
-      this.sommario.textContent = `${n} byte su ${LIMITE}${lunga ? ': troppo lunga' : ''}`;
+      const lunga = n > this.limite;
+      this.sommario.textContent = `${n} byte su ${this.limite}${lunga ? ': troppo lunga' : ''}`;
       const figli = this.gruppidicelle(byte.subarray(0, MOSTRATI), []);
-      for (let i = n; i < LIMITE; ++i) figli.push(this.gruppo('', [this.vuota()]));
-      if (n <= LIMITE) figli.push(this.limite());
+      for (let i = n; i < this.limite; ++i) figli.push(this.gruppo('', [this.vuota()]));
+      if (n <= this.limite) figli.push(this.marcalimite());
       this.celle.replaceChildren(...figli);
       this.nota.textContent = n > MOSTRATI ? `Qui si vedono i primi ${MOSTRATI} byte; gli altri ${n - MOSTRATI} non sono mostrati.` : '';
     }
@@ -163,16 +145,16 @@
     }
 
     disegnamemoria({ byte, memorizzati, totale }) {
-      const accettata = memorizzati <= LIMITE;
+      const accettata = memorizzati <= this.limite;
       this.sommario.textContent = accettata
-        ? `${memorizzati} byte su ${LIMITE}: accettata`
-        : `${totale} byte su ${LIMITE}: rifiutata`;
+        ? `${memorizzati} byte su ${this.limite}: accettata`
+        : `${totale} byte su ${this.limite}: rifiutata`;
       const figli = this.gruppidicelle(byte.subarray(0, memorizzati), ['risposta']);
-      if (memorizzati === LIMITE) figli.push(this.limite());
+      if (memorizzati === this.limite) figli.push(this.marcalimite());
       figli.push(this.gruppo('fine', [this.cella(byte[memorizzati], memorizzati, ['terminatore'], 'fine della risposta')]));
       const vecchi = [];
       for (let i = memorizzati + 1; i < byte.length; ++i) {
-        if (i === LIMITE) vecchi.push(this.limite());
+        if (i === this.limite) vecchi.push(this.marcalimite());
         vecchi.push(this.cella(byte[i], i, ['vecchio'], 'byte lasciato com\'era'));
       }
       if (vecchi.length > 0) figli.push(this.gruppo('lasciati com\'erano', vecchi, ['vecchi']));

@@ -3,7 +3,8 @@
 // terminal: the screen's size at a given font is worked out from the font's
 // metrics as the emulator works it out (its cell from the width of a "W" and
 // the font's height, rounded to device pixels), so that a window change
-// sets the font once instead of trying sizes on the terminal itself.
+// sets the font once instead of trying sizes on the terminal itself; and
+// the page's fit, which gives the terminal that font.
 'use strict';
 
 (function (radice) {
@@ -79,7 +80,78 @@
     };
   }
 
-  const esporta = { misuratore, scegli };
+  // The page's fit: 80 columns and 25 rows at the largest font that fits,
+  // in half pixels: the window's width, and its height under the page's
+  // heading (but at least a readable size when that leaves too little); the
+  // whole screen in full screen. A window too short for the heading and a
+  // readable terminal together lets the heading give way (the class corta
+  // on the root) and puts the keys beside the terminal, down to a smaller
+  // readable size. The font is worked out from its metrics and set once;
+  // should the terminal come out another size than worked out, it is fitted
+  // by trying sizes on the terminal itself. parti: the page's elements.
+  function adattatore(famiglia, parti, documento) {
+    const { zona, contenitore, intestazione, tasti, comandi } = parti;
+    const radice = documento.documentElement;
+    const finestra = documento.defaultView;
+    const calcolate = misuratore(famiglia, 80, 25, documento);
+    let terminale = null;
+    let schermo = null;
+    let esatte = true;
+    const prova = (misura) => {
+      if (terminale.options.fontSize !== misura) terminale.options.fontSize = misura;
+      return misura;
+    };
+    const misurate = (misura) => {
+      prova(misura);
+      return { larghezza: schermo.offsetWidth, altezza: schermo.offsetHeight };
+    };
+    const calcolata = (misura) => calcolate(misura, finestra.devicePixelRatio || 1);
+    // The space for the screen in the page as it is laid out now.
+    function spazio(intero, corta) {
+      const stile = finestra.getComputedStyle(contenitore);
+      const bordo = parseFloat(stile.paddingLeft) + parseFloat(stile.paddingRight) + 8;
+      const accanto = corta && tasti.offsetWidth > 0 ? tasti.offsetWidth + 8 : 0;
+      const sotto = corta ? 0 : tasti.offsetHeight + comandi.offsetHeight;
+      const sopra = intero || corta ? 0 : intestazione.offsetHeight;
+      return {
+        larghezza: zona.clientWidth - bordo - accanto,
+        altezza: finestra.innerHeight - sotto - bordo - 16 - sopra,
+        intero,
+      };
+    }
+    // The font for the page as it is now, the heading given way if need be.
+    function calcola(dimensioni) {
+      const intero = documento.fullscreenElement === zona;
+      radice.classList.remove('corta');
+      const posto = { ...spazio(intero, false), partenza: terminale ? terminale.options.fontSize : 16 };
+      const misura = scegli(dimensioni, posto);
+      if (intero || dimensioni(misura).altezza <= posto.altezza) return misura;
+      radice.classList.add('corta');
+      return scegli(dimensioni, { ...spazio(false, true), leggibile: 10, partenza: misura });
+    }
+    return {
+      // The font to open the terminal at.
+      iniziale: () => calcola(calcolata),
+      // The terminal that the fit works on from now on.
+      collega(t) {
+        terminale = t;
+        schermo = t.element.querySelector('.xterm-screen');
+      },
+      adatta() {
+        const dimensioni = esatte ? calcolata : misurate;
+        const misura = prova(calcola(dimensioni));
+        if (!esatte) return;
+        // The one check: the terminal is the size worked out.
+        const atteso = dimensioni(misura);
+        if (schermo.offsetWidth !== atteso.larghezza || schermo.offsetHeight !== atteso.altezza) {
+          esatte = false;
+          this.adatta();
+        }
+      },
+    };
+  }
+
+  const esporta = { misuratore, scegli, adattatore };
   if (typeof module !== 'undefined' && module.exports) module.exports = esporta;
   else radice.Misura = esporta;
 })(this);

@@ -28,18 +28,26 @@ add_custom_command(TARGET controllodati POST_BUILD
   COMMAND ${NODE} ${web}/incorpora.js ${pagina}/controllodati.wasm ${pagina}/controllodati-wasm.js
   BYPRODUCTS ${pagina}/controllodati-wasm.js VERBATIM)
 
+# The page's parts, in the order the page loads them after the terminal
+# emulator: each a script of its own that gives one global to those after
+# it; then the program, embedded, and its module; then the glue.
+set(parti riga.js pronti.js coda.js disciplina.js tasti.js entrata.js caratteri.js memoria.js
+          misura.js annunci.js terminale.js comandi.js programma.js)
+set(SCRIPT "")
+foreach(script xterm.js ${parti} controllodati-wasm.js controllodati.js pagina.js)
+  string(APPEND SCRIPT "<script src=\"${script}\"></script>\n")
+endforeach()
+string(STRIP "${SCRIPT}" SCRIPT)
 configure_file(${web}/index.html.in ${CMAKE_CURRENT_BINARY_DIR}/index.html @ONLY)
 set(copiati)
 # What the page uses: every file copied but the licences, and the program.
 set(usati controllodati-wasm.js controllodati.js)
 set(icone icone/192.png icone/512.png icone/adattabile-192.png icone/adattabile-512.png)
-set(coppie disciplina.js:${web}/disciplina.js entrata.js:${web}/entrata.js
-           memoria.js:${web}/memoria.js misura.js:${web}/misura.js pagina.js:${web}/pagina.js
-           stile.css:${web}/stile.css xterm.js:${xterm}/lib/xterm.js
+set(coppie pagina.js:${web}/pagina.js stile.css:${web}/stile.css xterm.js:${xterm}/lib/xterm.js
            xterm.css:${xterm}/css/xterm.css LICENSE:${CMAKE_CURRENT_SOURCE_DIR}/LICENSE
            LICENSE.xterm:${xterm}/LICENSE manifest.webmanifest:${web}/manifest.webmanifest.in)
-foreach(icona ${icone})
-  list(APPEND coppie ${icona}:${web}/${icona})
+foreach(file ${parti} ${icone})
+  list(APPEND coppie ${file}:${web}/${file})
 endforeach()
 foreach(coppia ${coppie})
   string(REPLACE ":" ";" coppia ${coppia})

@@ -465,6 +465,17 @@ const misure = [
   ['telefono_verticale', { width: 390, height: 844, hasTouch: true, isMobile: true, deviceScaleFactor: 3 }, 6],
 ];
 
+// The texts of the program's screens exactly as it writes them, which the
+// program's own tests read too: a text by name (@@ a report's character or
+// number), and its lines as a screen shows them, trimmed, blank ones left out.
+const schermate = JSON.parse(fs.readFileSync(path.join(__dirname, '..', '..', 'tests', 'schermate.json'), 'utf8'));
+const versione = require('../package.json').version;
+function schermata(nome, valore) {
+  const t = schermate[nome].replace('@VERSIONE@', versione);
+  return valore === undefined ? t : t.replace('@@', valore);
+}
+const righe = (testo) => testo.split('\n').map((r) => r.replace(/\s+/g, ' ').trim()).filter((r) => r !== '');
+
 // How much of the terminal's width a scrollbar takes (0: none), in the page.
 function barra() {
   const v = document.querySelector('.xterm-viewport');
@@ -482,6 +493,8 @@ module.exports = {
   nuovapagina,
   pagina,
   programma,
+  righe,
+  schermata,
   schermolinux,
   schermopagina,
   servi,

@@ -6,6 +6,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert');
 const { Disciplina } = require('../disciplina.js');
+const { Scritto } = require('../annunci.js');
 
 const byte = (testo) => Array.from(Buffer.from(testo, 'utf8'));
 const testo = (b) => Buffer.from(b).toString('latin1');
@@ -135,22 +136,27 @@ test('fine_dati_non_unisce_le_righe', async () => {
 // last clear, or only what came after the last announcement.
 test('annuncio_della_schermata_quando_il_programma_attende', async () => {
   const t = nuova();
+  const scritto = new Scritto();
+  const uscita = (b) => {
+    scritto.aggiungi(b);
+    t.d.uscita(b);
+  };
   let attese = 0;
-  t.d.inattesa = () => {
+  t.d.pronti.inattesa = () => {
     attese += 1;
   };
-  t.d.uscita(byte('vecchia\x1b[H\x1b[2J\x1b[3J\n\tMenu\n\n\tScelta :  '));
+  uscita(byte('vecchia\x1b[H\x1b[2J\x1b[3J\n\tMenu\n\n\tScelta :  '));
   t.d.modotasto(true);
   const tasto = t.d.leggi(10, -1);
   assert.strictEqual(attese, 1);
-  assert.strictEqual(t.d.annuncio(), 'Menu\nScelta :');
+  assert.strictEqual(scritto.testo(), 'Menu\nScelta :');
   t.d.tastiera(byte('c'));
   await tasto;
   assert.strictEqual(await t.d.leggi(10, 30), null); // a key's further bytes: no announcement
   assert.strictEqual(attese, 1);
-  t.d.uscita(byte('\n\n\tAttenzione!!\n\tInvito : '));
-  assert.strictEqual(t.d.annuncio(), 'Attenzione!!\nInvito :');
-  assert.strictEqual(t.d.annuncio(), '');
+  uscita(byte('\n\n\tAttenzione!!\n\tInvito : '));
+  assert.strictEqual(scritto.testo(), 'Attenzione!!\nInvito :');
+  assert.strictEqual(scritto.testo(), '');
 });
 
 test('riga_corrente_come_testo', () => {

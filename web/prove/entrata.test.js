@@ -5,7 +5,8 @@
 
 const { test } = require('node:test');
 const assert = require('node:assert');
-const { sequenza, differenza } = require('../entrata.js');
+const { differenza } = require('../entrata.js');
+const { sequenza } = require('../tasti.js');
 
 // A keydown as the browser reports it.
 function evento(key, altro = {}) {

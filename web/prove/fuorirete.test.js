@@ -12,7 +12,7 @@ const os = require('node:os');
 const path = require('node:path');
 const a = require('./aiuto.js');
 
-const invitomenu = 'Inserisci una scelta e premi invio :';
+const invitomenu = a.righe(a.schermata('menu')).pop();
 const sorgenti = path.join(__dirname, '..');
 
 let lavoro;

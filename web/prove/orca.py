@@ -23,59 +23,62 @@ import tempfile
 import threading
 import time
 
-MENU = (
-    'Programma che controlla se i dati inseriti non superano la dimensione. '
-    'massima prevista in fase di dichiarazione (massimo 10 caratteri). '
-    '- I - Controllo su una stringa di numeri interi. '
-    '- C - Controllo su una stringa di caratteri. '
-    '- E - Esci. '
-    'Inserisci una scelta e premi invio :'
-)
+# The texts of the program's screens exactly as it writes them, which the
+# program's own tests read too; a screen as Orca hears it: its lines
+# trimmed, blank ones left out, each a sentence.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tests',
+                       'schermate.json'), encoding='utf-8') as f:
+    SCHERMATE = json.load(f)
+
+
+def schermata(nome, valore=None):
+    testo = SCHERMATE[nome].replace('@VERSIONE@', os.environ.get('VERSIONE', '1.0.0'))
+    return testo if valore is None else testo.replace('@@', valore)
+
+
+def righe(*testi):
+    return [r for r in (' '.join(riga.split()) for riga in ''.join(testi).split('\n')) if r]
+
+
+def detto(*testi):
+    return ' '.join(r if re.search(r'[.!?:]$', r) else r + '.' for r in righe(*testi))
+
+
+MENU = detto(schermata('menu'))
 AVVIO = 'Programma in esecuzione. '
-PAUSA = 'Premi un tasto per continuare . . .'
-PAROLA = (
-    'Programma che controlla se nella stringa inserita ci sono. '
-    'solo caratteri alfabetici (massimo 10 caratteri). Inserisci una parola :'
-)
+PAUSA = schermata('pausa')
+PAROLA = detto(schermata('parola'), schermata('invitoparola'))
 
 # (what is typed, what Orca must say then, in order). A key is an xdotool
 # key name; a plain word is typed letter by letter.
 PASSI = [
     ([], [AVVIO + MENU]),
-    (['x'], ['Scelta non consentita !! ' + PAUSA]),
+    (['x'], [detto(schermata('nonconsentita'), PAUSA)]),
     (['k'], [MENU]),
     (['c'], [PAROLA]),
     (['a'], []),  # the first letter of an answer re-reads nothing
-    (['bcdefghijk', 'Return'], [
-        "Attenzione,il numero massimo di caratteri che si puo' inserire e' 10!! "
-        'Inserisci una parola :']),
-    (['a1', 'Return'], [
-        "Il carattere - 1 - non e' un carattere alfabetico!! "
-        'Sono stati inseriti - 2 - caratteri nella parola. ' + PAUSA]),
+    (['bcdefghijk', 'Return'], [detto(schermata('avvisoparola'), schermata('invitoparola'))]),
+    (['a1', 'Return'], [detto(schermata('carattereparola', '1'), schermata('conteggioparola', '2'),
+                              PAUSA)]),
     (['k'], [MENU]),
-    (['e'], ['Programma terminato. controllodati %s. ' % os.environ.get('VERSIONE', '1.0.0') + PAUSA]),
+    (['e'], [detto(schermata('fine'), PAUSA)]),
     (['k'], ['Programma terminato. Premi Invio o «Ricomincia» per avviarlo di nuovo.']),
     (['Return'], [AVVIO + MENU]),
 ]
 
 # Browse mode, then the landmark of the screen's copy, then line by line:
 # each row of the menu once, and no blank row.
-RIGHE = [
-    'Programma che controlla se i dati inseriti non superano la dimensione',
-    'massima prevista in fase di dichiarazione (massimo 10 caratteri)',
-    '- I - Controllo su una stringa di numeri interi',
-    '- C - Controllo su una stringa di caratteri',
-    '- E - Esci',
-    'Inserisci una scelta e premi invio :',
-]
+RIGHE = righe(schermata('menu'))
 NAVIGAZIONE = [
     (['Insert+a'], ['Browse mode']),
     (['m'], ['Schermo del terminale', RIGHE[0]]),
 ] + [(['Down'], [riga]) for riga in RIGHE[1:]]
-# What the browser itself says while the page opens (the page's title and
-# role when it shows only once it is laid out).
+# What the browser and Orca themselves say while the page opens (the page's
+# title and role when it shows only once it is laid out; when Orca came
+# while the page was still loading, its end and Orca's summary of the page).
 APERTURA = re.compile(r'frame$|document web$|^Loading\. Please wait$|^leaving banner$|^main content$|'
-                      r'^Tastiera del programma entry$|^Focus mode$')
+                      r'^Tastiera del programma entry$|^Focus mode$|^Finished loading\b|'
+                      r'^Page has \d+ landmarks?, \d+ headings?$')
 
 
 def normale(testo):

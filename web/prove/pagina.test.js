@@ -11,9 +11,9 @@ const path = require('node:path');
 const { pathToFileURL } = require('node:url');
 const a = require('./aiuto.js');
 
-const invitomenu = 'Inserisci una scelta e premi invio :';
-const invitopausa = 'Premi un tasto per continuare . . .';
-const nonconsentita = 'Scelta non consentita !!';
+const invitomenu = a.righe(a.schermata('menu')).pop();
+const invitopausa = a.righe(a.schermata('pausa'))[0];
+const nonconsentita = a.righe(a.schermata('nonconsentita'))[0];
 const tasto = (nome) => ({ tasto: nome });
 const invio = tasto('Enter');
 
@@ -602,15 +602,9 @@ describe('su ogni schermo', () => {
 });
 
 describe('lettori di schermo e tastiera', solochromium, () => {
-  const menu = [
-    'Programma che controlla se i dati inseriti non superano la dimensione',
-    'massima prevista in fase di dichiarazione (massimo 10 caratteri)',
-    '- I - Controllo su una stringa di numeri interi',
-    '- C - Controllo su una stringa di caratteri',
-    '- E - Esci',
-    'Inserisci una scelta e premi invio :',
-  ].join('\n');
-  const pausa = 'Premi un tasto per continuare . . .';
+  const schermo = (...parti) => a.righe(parti.join('')).join('\n');
+  const menu = schermo(a.schermata('menu'));
+  const pausa = invitopausa;
 
   // What the live region said, in order, from the page's first moment.
   async function annunci(pagina, quanti) {
@@ -643,13 +637,13 @@ describe('lettori di schermo e tastiera', solochromium, () => {
     const avvio = 'Programma in esecuzione. ';
     const attesi = [avvio + frasi(menu)];
     const passi = [
-      [['x'], ['Scelta non consentita !!', pausa].join('\n')],
+      [['x'], schermo(a.schermata('nonconsentita'), a.schermata('pausa'))],
       [['k'], menu],
-      [['c'], 'Programma che controlla se nella stringa inserita ci sono\nsolo caratteri alfabetici (massimo 10 caratteri)\nInserisci una parola :'],
-      [['abcdefghijk', invio], "Attenzione,il numero massimo di caratteri che si puo' inserire e' 10!!\nInserisci una parola :"],
-      [['a1', invio], "Il carattere - 1 - non e' un carattere alfabetico!!\nSono stati inseriti - 2 - caratteri nella parola\n" + pausa],
+      [['c'], schermo(a.schermata('parola'), a.schermata('invitoparola'))],
+      [['abcdefghijk', invio], schermo(a.schermata('avvisoparola'), a.schermata('invitoparola'))],
+      [['a1', invio], schermo(a.schermata('carattereparola', '1'), a.schermata('conteggioparola', '2'), a.schermata('pausa'))],
       [['k'], menu],
-      [['e'], `Programma terminato\ncontrollodati ${require('../package.json').version}\n${pausa}`],
+      [['e'], schermo(a.schermata('fine'), a.schermata('pausa'))],
     ];
     assert.deepStrictEqual(await annunci(pagina, 1), attesi);
     for (const [tasti, detto] of passi) {

@@ -11,7 +11,7 @@ const assert = require('node:assert');
 const a = require('./aiuto.js');
 const { ferma, schermovirtuale } = require('./webdriver.js');
 
-const invitomenu = 'Inserisci una scelta e premi invio :';
+const invitomenu = a.righe(a.schermata('menu')).pop();
 
 let browser;
 let server;
