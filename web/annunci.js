@@ -96,16 +96,23 @@
       else this.sospeso = mostra;
     }
 
-    // One paragraph for each row that is not blank, taken once what was
-    // written has been drawn.
+    // One paragraph for each line that is not blank, taken once what was
+    // written has been drawn: the rows a line wraps over in a narrow
+    // terminal are one, and what scrolled above the rows is there too.
     copiaschermo() {
-      const righe = [];
+      const testi = [];
       const b = this.terminale.buffer.active;
-      for (let i = 0; i < this.terminale.rows; ++i) {
-        const riga = b.getLine(b.viewportY + i).translateToString(true).trim();
-        if (riga === '') continue;
+      for (let i = 0; i < b.length; ++i) {
+        const riga = b.getLine(i);
+        const testo = riga.translateToString(false); // a wrapped row's blanks are the line's
+        if (riga.isWrapped && testi.length > 0) testi[testi.length - 1] += testo;
+        else testi.push(testo);
+      }
+      const righe = [];
+      for (const testo of testi) {
+        if (testo.trim() === '') continue;
         const p = document.createElement('p');
-        p.textContent = riga;
+        p.textContent = testo.trim();
         righe.push(p);
       }
       this.copia.replaceChildren(...righe);

@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: MIT
-// The terminal's font for the space it has, found without touching the
-// terminal: the screen's size at a given font is worked out from the font's
-// metrics as the emulator works it out (its cell from the width of a "W" and
-// the font's height, rounded to device pixels), so that a window change
-// sets the font once instead of trying sizes on the terminal itself; and
-// the page's fit, which gives the terminal that font.
+// The terminal's font and grid for the space it has, found without touching
+// the terminal: the screen's size at a given font is worked out from the
+// font's metrics as the emulator works it out (its cell from the width of a
+// "W" and the font's height, rounded to device pixels), so that a window
+// change sets the font once instead of trying sizes on the terminal itself;
+// and the page's fit, which gives the terminal that font and grid.
 'use strict';
 
 (function (radice) {
   const MINIMO = 6;
+  const COLONNE = 80;
+  const RIGHE = 25;
+  const COLONNEMINIME = 10;
+  const NESSUNA = { lettere: 0, righe: 1 }; // no spacing of the user's
 
   // The largest half-pixel size, from MINIMO up, at which entra holds;
   // MINIMO when none does. stima: a size near the answer, to start from.
@@ -36,11 +40,78 @@
     return Math.max(alta, Math.min(piugrande(stimalarga, inlarghezza), leggibile));
   }
 
+  // How many columns of larghezzacolonne(colonne) fit in larghezza: 80 when
+  // they do, fewer down to COLONNEMINIME, as a terminal window with a larger
+  // font has. 25 rows in any case: what does not fit scrolls, as there.
+  function griglia(larghezzacolonne, larghezza) {
+    let colonne = COLONNE;
+    while (colonne > COLONNEMINIME && larghezzacolonne(colonne) > larghezza) --colonne;
+    return { colonne, righe: RIGHE };
+  }
+
+  // The browser's zoom, which a page is not told, and the pixel ratio the
+  // window would have at 100%. Chromium and WebKit keep the window's outer
+  // size in the screen's own pixels, so that its ratio to the inner size is
+  // the zoom (Chromium's pixel ratio has the zoom in it, WebKit's not); a
+  // zoom out changes nothing. Firefox keeps both sizes in CSS pixels and
+  // shows the zoom only in its pixel ratio, together with the screen's own
+  // scale: there a change of the ratio while the window keeps its size in
+  // the screen's pixels is a zoom, any other (another screen, another
+  // window) leaves the zoom as it was; a new page starts at 100%, or at the
+  // zoom last seen at the same ratio (Firefox keeps a site's zoom). stato:
+  // the last observation, and the zoom kept for the next visit.
+  function ingrandimento(finestra, stato) {
+    const dpr = finestra.devicePixelRatio || 1;
+    // To hundredths: the window's sizes are whole pixels, and the ratios
+    // worked out from them a little off.
+    const centesimi = (x) => Math.round(x * 100) / 100;
+    if ('mozInnerScreenX' in finestra) {
+      const larga = finestra.innerWidth * dpr;
+      const prima = stato.ultima;
+      let zoom = 1;
+      if (prima === null) {
+        const tenuto = stato.letto();
+        if (tenuto && Math.abs(tenuto.dpr - dpr) < 0.01) zoom = tenuto.zoom;
+      } else if (Math.abs(prima.dpr - dpr) < 0.001 || Math.abs(prima.larga - larga) > 2 * dpr) {
+        zoom = prima.zoom;
+      } else {
+        zoom = (prima.zoom * dpr) / prima.dpr;
+      }
+      stato.ultima = { dpr, larga, zoom };
+      stato.scrivi({ dpr, zoom });
+      return { zoom: centesimi(zoom), dpr: centesimi(dpr / zoom) };
+    }
+    const fuori = finestra.outerWidth;
+    const dentro = finestra.innerWidth;
+    const rapporto = fuori > 0 && dentro > 0 ? fuori / dentro : 1;
+    if (rapporto < 1.08 || rapporto > 10) return { zoom: 1, dpr };
+    return { zoom: centesimi(rapporto), dpr: centesimi(dpr / rapporto > 0.95 ? dpr / rapporto : dpr) };
+  }
+
+  // The smallest font the browser draws (its minimum font size, in CSS
+  // pixels), which applies to the page's text but not to a canvas: a row of
+  // W at 2 pixels against the same at 100.
+  function fontminima(famiglia, documento) {
+    const campione = documento.createElement('span');
+    campione.setAttribute('aria-hidden', 'true');
+    campione.style.cssText = 'position:absolute;left:-100000px;top:0;white-space:pre;font-kerning:none;letter-spacing:0';
+    campione.style.fontFamily = famiglia;
+    campione.textContent = 'W'.repeat(10);
+    documento.body.appendChild(campione);
+    campione.style.fontSize = '100px';
+    const grande = campione.offsetWidth;
+    campione.style.fontSize = '2px';
+    const piccola = campione.offsetWidth;
+    campione.remove();
+    return grande > 0 ? Math.max(2, (100 * piccola) / grande) : 0;
+  }
+
   // The screen's size in CSS pixels at a font size, for colonne x righe
-  // cells of famiglia at the window's pixel ratio, by the emulator's rule.
+  // cells of famiglia at the window's pixel ratio, by the emulator's rule,
+  // with the user's spacing (lettere in CSS pixels, righe a factor).
   // Measured on a canvas of its own where the browser has one, as the
   // emulator does; otherwise on an element of its own in the page.
-  function misuratore(famiglia, colonne, righe, documento) {
+  function misuratore(famiglia, documento) {
     let cella;
     try {
       const ctx = new OffscreenCanvas(1, 1).getContext('2d');
@@ -55,7 +126,7 @@
       const campione = documento.createElement('span');
       campione.textContent = 'W'.repeat(32);
       campione.setAttribute('aria-hidden', 'true');
-      campione.style.cssText = 'position:absolute;left:-100000px;top:0;white-space:pre;font-kerning:none';
+      campione.style.cssText = 'position:absolute;left:-100000px;top:0;white-space:pre;font-kerning:none;letter-spacing:0';
       campione.style.fontFamily = famiglia;
       documento.body.appendChild(campione);
       cella = (misura) => {
@@ -66,92 +137,21 @@
     // Each size measured once: a font's first use at a size can cost the
     // browser milliseconds.
     const viste = new Map();
-    return (misura, dpr) => {
-      const chiave = `${misura} ${dpr}`;
-      if (!viste.has(chiave)) {
-        const { larga, alta } = cella(misura);
-        const cellaalta = Math.floor(Math.ceil(alta * dpr));
-        viste.set(chiave, {
-          larghezza: Math.round((larga * dpr * colonne) / dpr),
-          altezza: Math.round((cellaalta * righe) / dpr),
-        });
-      }
-      return viste.get(chiave);
-    };
-  }
-
-  // The page's fit: 80 columns and 25 rows at the largest font that fits,
-  // in half pixels: the window's width, and its height under the page's
-  // heading (but at least a readable size when that leaves too little); the
-  // whole screen in full screen. A window too short for the heading and a
-  // readable terminal together lets the heading give way (the class corta
-  // on the root) and puts the keys beside the terminal, down to a smaller
-  // readable size. The font is worked out from its metrics and set once;
-  // should the terminal come out another size than worked out, it is fitted
-  // by trying sizes on the terminal itself. parti: the page's elements.
-  function adattatore(famiglia, parti, documento) {
-    const { zona, contenitore, intestazione, tasti, comandi } = parti;
-    const radice = documento.documentElement;
-    const finestra = documento.defaultView;
-    const calcolate = misuratore(famiglia, 80, 25, documento);
-    let terminale = null;
-    let schermo = null;
-    let esatte = true;
-    const prova = (misura) => {
-      if (terminale.options.fontSize !== misura) terminale.options.fontSize = misura;
-      return misura;
-    };
-    const misurate = (misura) => {
-      prova(misura);
-      return { larghezza: schermo.offsetWidth, altezza: schermo.offsetHeight };
-    };
-    const calcolata = (misura) => calcolate(misura, finestra.devicePixelRatio || 1);
-    // The space for the screen in the page as it is laid out now.
-    function spazio(intero, corta) {
-      const stile = finestra.getComputedStyle(contenitore);
-      const bordo = parseFloat(stile.paddingLeft) + parseFloat(stile.paddingRight) + 8;
-      const accanto = corta && tasti.offsetWidth > 0 ? tasti.offsetWidth + 8 : 0;
-      const sotto = corta ? 0 : tasti.offsetHeight + comandi.offsetHeight;
-      const sopra = intero || corta ? 0 : intestazione.offsetHeight;
+    return (misura, dpr, colonne = COLONNE, righe = RIGHE, spaziatura = NESSUNA) => {
+      if (!(dpr > 0)) dpr = 1;
+      if (!viste.has(misura)) viste.set(misura, cella(misura));
+      const { larga, alta } = viste.get(misura);
+      const cellalarga = larga * dpr + Math.round(spaziatura.lettere * dpr);
+      const cellaalta = Math.floor(Math.ceil(alta * dpr) * spaziatura.righe);
       return {
-        larghezza: zona.clientWidth - bordo - accanto,
-        altezza: finestra.innerHeight - sotto - bordo - 16 - sopra,
-        intero,
+        larghezza: Math.round((cellalarga * colonne) / dpr),
+        altezza: Math.round((cellaalta * righe) / dpr),
+        alta,
       };
-    }
-    // The font for the page as it is now, the heading given way if need be.
-    function calcola(dimensioni) {
-      const intero = documento.fullscreenElement === zona;
-      radice.classList.remove('corta');
-      const posto = { ...spazio(intero, false), partenza: terminale ? terminale.options.fontSize : 16 };
-      const misura = scegli(dimensioni, posto);
-      if (intero || dimensioni(misura).altezza <= posto.altezza) return misura;
-      radice.classList.add('corta');
-      return scegli(dimensioni, { ...spazio(false, true), leggibile: 10, partenza: misura });
-    }
-    return {
-      // The font to open the terminal at.
-      iniziale: () => calcola(calcolata),
-      // The terminal that the fit works on from now on.
-      collega(t) {
-        terminale = t;
-        schermo = t.element.querySelector('.xterm-screen');
-      },
-      adatta() {
-        const dimensioni = esatte ? calcolata : misurate;
-        const misura = prova(calcola(dimensioni));
-        if (!esatte) return;
-        // The one check: the terminal is the size worked out.
-        const atteso = dimensioni(misura);
-        if (schermo.offsetWidth !== atteso.larghezza || schermo.offsetHeight !== atteso.altezza) {
-          esatte = false;
-          this.adatta();
-        }
-      },
     };
   }
 
-  const esporta = { misuratore, scegli, adattatore };
+  const esporta = { misuratore, scegli, griglia, ingrandimento, fontminima };
   if (typeof module !== 'undefined' && module.exports) module.exports = esporta;
   else radice.Misura = esporta;
 })(this);

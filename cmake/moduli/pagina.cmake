@@ -32,7 +32,7 @@ add_custom_command(TARGET controllodati POST_BUILD
 # emulator: each a script of its own that gives one global to those after
 # it; then the program, embedded, and its module; then the glue.
 set(parti riga.js pronti.js coda.js disciplina.js tasti.js entrata.js caratteri.js memoria.js
-          misura.js annunci.js terminale.js comandi.js programma.js)
+          misura.js adattamento.js annunci.js terminale.js comandi.js programma.js)
 set(SCRIPT "")
 foreach(script xterm.js ${parti} controllodati-wasm.js controllodati.js pagina.js)
   string(APPEND SCRIPT "<script src=\"${script}\"></script>\n")

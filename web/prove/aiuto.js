@@ -342,7 +342,7 @@ class schermopagina {
   }
 
   async dimensioni(larghezza, altezza, altro = {}) {
-    await this.p.setViewport({ width: larghezza, height: altezza, ...altro });
+    await vista(this.p, { width: larghezza, height: altezza, ...altro });
   }
 
   async fotografa(file) {
@@ -465,6 +465,20 @@ const misure = [
   ['telefono_verticale', { width: 390, height: 844, hasTouch: true, isMobile: true, deviceScaleFactor: 3 }, 6],
 ];
 
+// A screen of that size in Chromium's device emulation, with the window as
+// big as it, as on a real device: the page reads the browser's zoom from
+// the window's outer size against its inner one.
+async function vista(p, misura) {
+  if (motore === 'chromium') {
+    const cdp = await p.createCDPSession();
+    const { windowId } = await cdp.send('Browser.getWindowForTarget');
+    await cdp.send('Browser.setWindowBounds', { windowId, bounds: { windowState: 'normal' } });
+    await cdp.send('Browser.setWindowBounds', { windowId, bounds: { width: misura.width, height: misura.height } });
+    await cdp.detach();
+  }
+  await p.setViewport(misura);
+}
+
 // The texts of the program's screens exactly as it writes them, which the
 // program's own tests read too: a text by name (@@ a report's character or
 // number), and its lines as a screen shows them, trimmed, blank ones left out.
@@ -499,4 +513,5 @@ module.exports = {
   schermopagina,
   servi,
   stabile,
+  vista,
 };

@@ -64,7 +64,7 @@ function spiamisure(p) {
 // The page opened in a window of that size.
 async function aperta(misura) {
   const pagina = a.nuovapagina(browser, indirizzo);
-  pagina.primadiaprire = (p) => Promise.all([p.setViewport(misura), spiamisure(p)]);
+  pagina.primadiaprire = (p) => Promise.all([a.vista(p, misura), spiamisure(p)]);
   await pagina.apri();
   await a.stabile(() => pagina.schermo(), invitomenu);
   return pagina;
