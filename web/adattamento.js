@@ -101,6 +101,7 @@
         altezza: finestra.innerHeight - sotto - bordo - 16 - sopra,
         intero,
         bordo,
+        cornice: sotto + sopra,
       };
     }
 
@@ -121,10 +122,12 @@
       documento.body.appendChild(copia);
       const [sopra, t, c] = copie.map((e) => e.offsetHeight);
       copia.remove();
+      const cornice = t + c + (intero ? 0 : sopra);
       return {
         larghezza: larghezza - ora.bordo,
-        altezza: Math.round(finestra.innerHeight * z) - (t + c) - ora.bordo - 16 - (intero ? 0 : sopra),
+        altezza: Math.round(finestra.innerHeight * z) - cornice - ora.bordo - 16,
         intero,
+        cornice,
       };
     }
 
@@ -139,8 +142,12 @@
       const partenza = terminale ? terminale.options.fontSize : 16;
       const posto = Math.abs(z - 1) < 0.01 ? spazio(intero, false) : spazioa100(z, intero);
       let misura = Misura.scegli(a80, { ...posto, partenza });
-      if (!intero && a80(misura).altezza > posto.altezza) {
-        // Too short for the heading and a readable terminal at 100%.
+      // A window too short for the heading and a readable terminal, at 100%
+      // and with the usual font size (the heading's text grows with the
+      // user's): a short screen, not a large zoom or font.
+      const abituale = { ...posto, altezza: posto.altezza + posto.cornice - posto.cornice / utente };
+      const misuraabituale = Misura.scegli(a80, { ...abituale, partenza });
+      if (!intero && a80(misuraabituale).altezza > abituale.altezza) {
         radicehtml.classList.add('corta');
         const corta = spazio(false, true);
         misura = Misura.scegli(a80, {

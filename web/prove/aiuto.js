@@ -453,14 +453,15 @@ function contrasto(uno, due) {
 }
 
 // The screens the page is tried on: a name, the viewport (as puppeteer
-// takes it) and the smallest text that must show there. 200% zoom on
-// 1280x900 is a 640x450 viewport at twice the pixels.
+// takes it) and the smallest text that must show there. piccola_2x is a
+// small window on a screen of twice the pixels; the browser's own zoom is
+// tried in real windows (ipovisione.test.js).
 const misure = [
   ['proiettore', { width: 1920, height: 1080 }, 24],
   ['portatile', { width: 1280, height: 800 }, 16],
   ['xga', { width: 1024, height: 768 }, 16],
   ['tablet', { width: 768, height: 1024, hasTouch: true, isMobile: true }, 12],
-  ['zoom_200', { width: 640, height: 450, deviceScaleFactor: 2 }, 10],
+  ['piccola_2x', { width: 640, height: 450, deviceScaleFactor: 2 }, 10],
   ['telefono_orizzontale', { width: 844, height: 390, hasTouch: true, isMobile: true, deviceScaleFactor: 3 }, 12],
   ['telefono_verticale', { width: 390, height: 844, hasTouch: true, isMobile: true, deviceScaleFactor: 3 }, 6],
 ];

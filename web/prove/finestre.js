@@ -53,7 +53,7 @@ class finestra {
         const prefs = { 'intl.accept_languages': 'it-IT', 'ui.prefersReducedMotion': 1 };
         if (preferenze.predefinita) prefs['font.size.variable.x-western'] = preferenze.predefinita;
         if (preferenze.minima) prefs['font.minimum-size.x-western'] = preferenze.minima;
-        if (this.tocco) Object.assign(prefs, { 'ui.primaryPointerCapabilities': 2, 'ui.allPointerCapabilities': 2 });
+        if (this.tocco) Object.assign(prefs, { 'ui.primaryPointerCapabilities': 1, 'ui.allPointerCapabilities': 1 }); // coarse
         if (this.colorifissi) prefs['browser.display.document_color_use'] = 2;
         this.browser = await puppeteer.launch({
           browser: 'firefox', executablePath: firefox(), headless: false, defaultViewport: null, env: ambiente,

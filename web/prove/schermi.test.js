@@ -73,7 +73,7 @@ async function aperta(misura) {
 // The font that trying sizes on the terminal itself gave these windows,
 // with this machine's DejaVu Sans Mono: the font worked out in one step is
 // the same.
-const provate = { proiettore: 30.5, portatile: 19.5, xga: 19, tablet: 14.5, zoom_200: 12, telefono_verticale: 6.5 };
+const provate = { proiettore: 30.5, portatile: 19.5, xga: 19, tablet: 14.5, piccola_2x: 12, telefono_verticale: 6.5 };
 
 for (const [nome, misura, carattereminimo] of a.misure) {
   test(`misura ${nome}`, async (t) => {
