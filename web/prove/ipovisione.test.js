@@ -87,6 +87,11 @@ describe('lo zoom del browser', () => {
       const f = await finestra.apri(motore, indirizzo, { larghezza, altezza, tocco });
       try {
         await attendi(() => righe(f).then((r) => r.join('\n')), invitomenu);
+        // The key names as big as the text around them.
+        const [tasto, testo] = await f.valuta(() =>
+          [document.querySelector('header kbd'), document.querySelector('header p')].map((e) => getComputedStyle(e).fontSize),
+        );
+        assert.strictEqual(tasto, testo);
         await f.clic('#terminale');
         // Zoomed in the middle of an answer.
         await f.tasti('c', 'a', 'b');
@@ -254,6 +259,19 @@ test('colori forzati: il cursore si vede, i segni della memoria restano', concol
       [...document.querySelectorAll('#celle .cella.oltre')].map((e) => getComputedStyle(e).borderTopStyle),
     );
     assert.ok(bordi.length > 0 && bordi.every((b) => b === 'double'), JSON.stringify(bordi));
+  } finally {
+    await f.chiudi();
+  }
+});
+
+test('più contrasto: i grigi della pagina in nero', { skip: motore === 'chromium' ? false : 'solo con l\'emulazione di Chromium' }, async () => {
+  const f = await finestra.apri(motore, indirizzo);
+  try {
+    await attendi(() => copia(f), invitomenu);
+    const cdp = await f.p.createCDPSession();
+    await cdp.send('Emulation.setEmulatedMedia', { features: [{ name: 'prefers-contrast', value: 'more' }] });
+    const colori = await f.valuta(() => [document.body, document.querySelector('.campione.vecchio')].map((e) => getComputedStyle(e).color));
+    assert.deepStrictEqual(colori, ['rgb(0, 0, 0)', 'rgb(0, 0, 0)']);
   } finally {
     await f.chiudi();
   }
