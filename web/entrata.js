@@ -23,18 +23,55 @@
     return { cancella: a.length - comuni, inserisci: b.slice(comuni).join('') };
   }
 
+  // The same change on a line whose characters the field shows in forme
+  // (each {vista, byte}: how its echo shows it, and its bytes), as a terminal
+  // would have it typed: the characters from the first one changed to the
+  // end go with Backspace, then comes the text typed, then the bytes of the
+  // characters after the change, themselves, as they were (a control
+  // character shown as ^A is 0x01 again, not a caret and a letter).
+  function modifica(forme, dopo) {
+    const b = [...dopo];
+    const viste = forme.map((f) => [...f.vista]);
+    let davanti = 0; // whole characters the change leaves at the start
+    let inizio = 0; // and their code points
+    while (davanti < forme.length && viste[davanti].every((c, i) => b[inizio + i] === c)) {
+      inizio += viste[davanti].length;
+      ++davanti;
+    }
+    let dietro = forme.length; // the first character of those left at the end
+    let fine = b.length; // and where they start in the field
+    while (dietro > davanti && fine - viste[dietro - 1].length >= inizio &&
+      viste[dietro - 1].every((c, i) => b[fine - viste[dietro - 1].length + i] === c)) {
+      fine -= viste[dietro - 1].length;
+      --dietro;
+    }
+    // Typed at the end of the line: nothing after it to send again.
+    if (dietro === forme.length) {
+      return { cancella: forme.length - davanti, inserisci: b.slice(inizio).join(''), coda: [] };
+    }
+    return {
+      cancella: forme.length - davanti,
+      inserisci: b.slice(inizio, fine).join(''),
+      coda: forme.slice(dietro).flatMap((f) => f.byte),
+    };
+  }
+
   // A line end inside text, in any form, is one Enter.
   const testoditastiera = (testo) => testo.replace(/\r\n|\r|\n/g, '\r');
 
   class Entrata {
-    // area: the input field. invia(testo): the keys' text. riga(): the line
-    // being edited, as the field should hold it. selezione(): whether the
-    // terminal has text selected.
-    // modotasto(): whether the program takes single keys now.
-    constructor(area, { invia, riga, selezione, modotasto = () => false, mac = false }) {
+    // area: the input field. invia(testo): the keys' text, or bytes.
+    // forme(): the line being edited, each character as the field shows
+    // it and its bytes (see modifica). selezione(): whether the terminal has
+    // text selected. modotasto(): whether the program takes single keys now.
+    constructor(area, { invia, forme, selezione, modotasto = () => false, mac = false }) {
       this.area = area;
       this.invia = invia;
-      this.riga = riga;
+      this.forme = forme;
+      this.riga = () =>
+        forme()
+          .map((f) => f.vista)
+          .join('');
       this.selezione = selezione;
       this.modotasto = modotasto;
       this.mac = mac;
@@ -139,20 +176,25 @@
     raccogli() {
       const ora = this.area.value;
       if (ora === this.atteso) return;
-      const { cancella, inserisci } = differenza(this.atteso, ora);
+      const { cancella, inserisci, coda } = modifica(this.forme(), ora);
       this.morto = false;
       // A composition already taken as a key, committed after all.
       const consumato = this.consumato;
       this.consumato = null;
-      const giamandato = cancella === 0 && (inserisci === this.datasto || inserisci === consumato);
+      const giamandato = cancella === 0 && coda.length === 0 && (inserisci === this.datasto || inserisci === consumato);
       this.datasto = null;
       this.atteso = ora;
-      if (giamandato) this.allinea();
-      else this.manda('\x7f'.repeat(cancella) + testoditastiera(inserisci));
+      if (giamandato) {
+        this.allinea();
+        return;
+      }
+      const testo = '\x7f'.repeat(cancella) + testoditastiera(inserisci);
+      if (testo !== '') this.invia(testo);
+      this.manda(coda.length > 0 ? Uint8Array.from(coda) : '');
     }
 
     manda(testo) {
-      if (testo !== '') this.invia(testo);
+      if (testo.length > 0) this.invia(testo);
       this.allinea();
     }
 
@@ -169,7 +211,7 @@
     }
   }
 
-  const esporta = { Entrata, differenza };
+  const esporta = { Entrata, differenza, modifica };
   if (typeof module !== 'undefined' && module.exports) module.exports = esporta;
   else Object.assign(radice, esporta);
 })(this);

@@ -30,10 +30,11 @@ window.addEventListener('load', pronta);
       if (inesecuzione) {
         disciplina.tastiera(testo);
         // The line as typed, until Enter hands it over.
-        if (memoria.aperto() && !disciplina.tasto && !/[\r\n]/.test(testo)) memoria.riga(disciplina.riga.tutta());
+        const acapo = typeof testo === 'string' ? /[\r\n]/.test(testo) : testo.includes(0x0a) || testo.includes(0x0d);
+        if (memoria.aperto() && !disciplina.tasto && !acapo) memoria.riga(disciplina.riga.tutta());
       } else if (testo === '\r') avvia();
     },
-    riga: () => (inesecuzione ? disciplina.rigavisibile() : ''),
+    forme: () => (inesecuzione ? disciplina.riga.forme() : []),
     selezione: () => terminale.emulatore.hasSelection(),
     modotasto: () => inesecuzione && disciplina.tasto,
     mac: /Mac|iPhone|iPad/.test(navigator.platform || navigator.userAgent),

@@ -91,10 +91,18 @@
       return new TextDecoder().decode(Uint8Array.from(this.tutta()));
     }
 
+    // Each character as its echo shows it, as text, with its bytes.
+    forme() {
+      const decodifica = new TextDecoder();
+      return this.caratteri.map((c) => ({ vista: decodifica.decode(Uint8Array.from(formaeco(c))), byte: c }));
+    }
+
     // As its echo shows it, for a field that must not hold what could act
     // on a terminal or cannot be spoken: an arrow is ^[[A.
     visibile() {
-      return new TextDecoder().decode(Uint8Array.from(this.caratteri.flatMap(formaeco)));
+      return this.forme()
+        .map((f) => f.vista)
+        .join('');
     }
   }
 

@@ -85,3 +85,37 @@ test('differenza_del_campo', () => {
     assert.deepStrictEqual(differenza(prima, dopo), { cancella, inserisci }, `${prima} -> ${dopo}`);
   }
 });
+
+// An edit in the middle of the line (the caret moved back, then text
+// typed or removed) reaches the program as the line a terminal would hold:
+// its control characters and C1 themselves, nothing before the caret lost.
+// Each case: what was typed, the caret's place in the field's text, what
+// the field then holds there, and the line's bytes as the program reads it.
+test('modifica_a_meta_riga', async () => {
+  const { Disciplina } = require('../disciplina.js');
+  const { modifica } = require('../entrata.js');
+  const casi = [
+    ['dopo_la_a_prima_di_un_controllo', 'a\x01b', 1, 'x', 'ax\x01b'],
+    ['in_testa_prima_di_esc', 'a\x1bb', 0, 'x', 'xa\x1bb'],
+    ['in_testa_prima_di_un_c1', 'a\u0085', 0, 'x', 'xa\u0085'],
+    ['prima_di_una_lettera_accentata', 'caffè', 4, 'x', 'caffxè'],
+    ['tolta_una_lettera_a_meta', 'ab\x01c', 1, '-', 'a\x01c'],
+    ['in_fondo_come_sempre', 'a\x01', 3, 'z', 'a\x01z'],
+    ['tra_due_controlli', '\x01\x02', 2, 'y', '\x01y\x02'],
+  ];
+  for (const [nome, scritto, caret, inserito, atteso] of casi) {
+    const d = new Disciplina(() => {});
+    d.tastiera(scritto);
+    const forme = d.riga.forme();
+    const vista = forme.map((f) => f.vista).join('');
+    const campo = [...vista];
+    if (inserito === '-') campo.splice(caret, 1);
+    else campo.splice(caret, 0, inserito);
+    const { cancella, inserisci, coda } = modifica(forme, campo.join(''));
+    d.tastiera('\x7f'.repeat(cancella) + inserisci);
+    if (coda.length > 0) d.tastiera(Uint8Array.from(coda));
+    d.tastiera('\r');
+    const letto = await d.leggi(4096, 0);
+    assert.strictEqual(Buffer.from(letto).toString('hex'), Buffer.from(`${atteso}\n`).toString('hex'), nome);
+  }
+});
