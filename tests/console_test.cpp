@@ -448,4 +448,18 @@ TEST(Controlli, RispostaLungaRifiutataFinoAUnaGiusta) {
   usaconsole(nullptr);
 }
 
+// The platform hears what of the answer the console already holds: keys
+// typed ahead after the menu's choice, up to a line end.
+TEST(Controlli, AnticipoDettoAllaPiattaforma) {
+  for (const auto &[ingresso, atteso] : std::vector<std::pair<std::string, std::string>>{
+           {"cab", "ab"}, {"cab\ncd\n", "ab"}, {"c", ""}}) {
+    consolefinta f(true);
+    carica(f.p, {subito(ingresso), dopo("\n")});
+    ASSERT_EQ(f.c->leggitasto(), 'c');
+    char buffer[50];
+    f.c->leggiriga(buffer, 49, 10);
+    EXPECT_EQ(f.p.anticipi, std::vector<std::string>{atteso}) << ingresso;
+  }
+}
+
 } // namespace

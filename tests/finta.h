@@ -67,6 +67,7 @@ public:
   std::string errori;       // standard error
   std::vector<std::pair<campo, std::pair<std::size_t, std::size_t>>> righe; // memorizzati, totale
   std::vector<campo> inlettura;
+  std::vector<std::string> anticipi; // the read-ahead, copied when heard
 
   flussi avvia() override { return come; }
 
@@ -142,7 +143,10 @@ public:
     return tasto;
   }
 
-  void rigainlettura(const campo &c) override { inlettura.push_back(c); }
+  void rigainlettura(const campo &c) override {
+    inlettura.push_back(c);
+    anticipi.emplace_back(reinterpret_cast<const char *>(c.anticipo), c.anticipati);
+  }
 
   void rigamemorizzata(const campo &c, std::size_t memorizzati, std::size_t totale) override {
     righe.push_back({c, {memorizzati, totale}});

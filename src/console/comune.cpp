@@ -354,8 +354,13 @@ console::riga console::prendiriga(char *buffer, std::size_t massimo) {
 }
 
 std::size_t console::leggiriga(char *buffer, std::size_t massimo, std::size_t limite) {
-  const campo c{buffer, massimo + 1, limite};
   if (tastiattivi_) lasciamodotasto();
+  campo c{buffer, massimo + 1, limite};
+  const void *lf = std::memchr(ingresso + testa_, '\n', coda_ - testa_);
+  c.anticipo = ingresso + testa_;
+  c.anticipati = lf != nullptr
+                     ? static_cast<std::size_t>(static_cast<const unsigned char *>(lf) - c.anticipo)
+                     : coda_ - testa_;
   p_.rigainlettura(c);
   const riga r = prendiriga(buffer, massimo);
   buffer[r.memorizzati] = '\0';

@@ -46,11 +46,14 @@ struct risultato {
 };
 
 // The buffer of an answer's line read: its size with the terminator, and
-// the longest answer accepted.
+// the longest answer accepted; and what of the line the console already
+// holds, read ahead (keys typed before the prompt), up to its line end.
 struct campo {
   const char *buffer;
   std::size_t capienza;
   std::size_t limite;
+  const unsigned char *anticipo = nullptr;
+  std::size_t anticipati = 0;
 };
 
 class piattaforma {
@@ -111,9 +114,9 @@ public:
   static constexpr int nessuntasto = -2;
   virtual int tastodiretto();
 
-  // An answer's line is about to be read into c; then it has been, and c
-  // holds memorizzati bytes of a line of totale and a terminator. The web
-  // page shows that memory.
+  // An answer's line is about to be read into c (the read-ahead taken in);
+  // then it has been, and c holds memorizzati bytes of a line of totale and
+  // a terminator. The web page shows that memory.
   virtual void rigainlettura(const campo &c);
   virtual void rigamemorizzata(const campo &c, std::size_t memorizzati, std::size_t totale);
 
