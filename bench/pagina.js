@@ -5,10 +5,12 @@
 // loopback, and in each engine against a page that only shows the same menu
 // with the same emulator (loads taken in turns); the longest main-thread
 // task when the window changes; the time from a key press to the next
-// screen against the frame interval of the same run; a paste of 1 MiB; the
-// JS heap and DOM nodes over 200 restarts, with the engine as it ships and
-// with its optimising compilers off.
-// Usage: node bench/pagina.js [build-web]   (after npm ci in web/)
+// screen against the frame interval of the same run; a paste of 1 MiB; keys
+// pasted in bulk at the menu in each engine (the longest task, the longest
+// frame, Ctrl-C's delay); the JS heap and DOM nodes over 200 restarts, with
+// the engine as it ships and with its optimising compilers off.
+// Usage: node bench/pagina.js [build-web] [part...]   (after npm ci in web/)
+// The parts: peso, menu, carico, cambi, tasto, incolla, flusso, memoria.
 'use strict';
 
 const { execFileSync } = require('node:child_process');
@@ -23,6 +25,8 @@ process.env.PAGINA = cartella;
 const a = require('../web/prove/aiuto.js');
 
 const giri = 15;
+const parti = process.argv.slice(3);
+const misura = (parte) => parti.length === 0 || parti.includes(parte);
 const percentile = (v, p) => [...v].sort((x, y) => x - y)[Math.min(v.length - 1, Math.floor(v.length * p))];
 const mediana = (v) => percentile(v, 0.5);
 const kb = (n) => `${(n / 1024).toFixed(1)} KiB`;
@@ -93,24 +97,31 @@ async function tempomenu(aiuto, b, url) {
   return t;
 }
 
-// The page and the emulator alone, loaded in turns in one engine.
-async function caricamento(motore, pagine) {
+// f(aiuto, browser) with the helpers and a browser of one engine.
+async function conmotore(motore, f) {
   process.env.MOTORE = motore;
   delete require.cache[require.resolve('../web/prove/aiuto.js')];
   const aiuto = require('../web/prove/aiuto.js');
   const b = await aiuto.browser();
-  const tempi = { pagina: [], emulatore: [] };
   try {
+    return await f(aiuto, b);
+  } finally {
+    await b.close();
+    process.env.MOTORE = 'chromium';
+  }
+}
+
+// The page and the emulator alone, loaded in turns in one engine.
+function caricamento(motore, pagine) {
+  return conmotore(motore, async (aiuto, b) => {
+    const tempi = { pagina: [], emulatore: [] };
     await tempomenu(aiuto, b, pagine.pagina);
     await tempomenu(aiuto, b, pagine.emulatore);
     for (let i = 0; i < giri; ++i) {
       for (const quale of ['pagina', 'emulatore']) tempi[quale].push(await tempomenu(aiuto, b, pagine[quale]));
     }
-  } finally {
-    await b.close();
-    process.env.MOTORE = 'chromium';
-  }
-  return { pagina: mediana(tempi.pagina), emulatore: mediana(tempi.emulatore) };
+    return { pagina: mediana(tempi.pagina), emulatore: mediana(tempi.emulatore) };
+  });
 }
 
 // The longest main-thread task from a window change to 500 ms after it,
@@ -224,6 +235,80 @@ async function incolla(browser, url, inrisposta) {
   return { massimo: Math.max(0, ...lunghi), oltre: lunghi.length, heap, ctrlc };
 }
 
+// Keys pasted in bulk at the menu, as the page works through them: the
+// longest main-thread task (where the engine reports them), the longest
+// time between two frames, the time until the last key is done (the text
+// that it shows appears), or from Ctrl-C sent to the program interrupted
+// when Ctrl-C comes into the paste. Medians of five runs.
+const prove = [
+  // name, text, what its end shows, or else when Ctrl-C comes (ms)
+  ['6.000 x al menu', 'x'.repeat(6000) + 'i', 'Inserisci il numero'],
+  ['2.000 risposte incollate', 'cabc\rx'.repeat(2000) + 'i', 'Inserisci il numero'],
+  ['100 KB al menu, Ctrl-C dopo 1 s', 'x'.repeat(100 * 1024), null, 1000],
+  ['2.000 risposte, Ctrl-C dopo 100 ms', 'cabc\rx'.repeat(2000), null, 100],
+];
+
+async function flusso(aiuto, b, url, [, testo, atteso, dopo]) {
+  const p = aiuto.nuovapagina(b, url);
+  await p.apri();
+  await aiuto.stabile(() => p.schermo(), 'Inserisci una scelta');
+  await p.valuta((atteso) => {
+    const s = { lunghi: null, quadro: 0, fine: null, interrotto: null };
+    window.sonda = s;
+    const adesso = () => performance.timeOrigin + performance.now();
+    if ((PerformanceObserver.supportedEntryTypes || []).includes('longtask')) {
+      s.lunghi = [];
+      new PerformanceObserver((l) => {
+        for (const e of l.getEntries()) s.lunghi.push(e.duration);
+      }).observe({ type: 'longtask' });
+    }
+    let ultimo = null;
+    const quadro = (t) => {
+      if (ultimo !== null) s.quadro = Math.max(s.quadro, t - ultimo);
+      ultimo = t;
+      if (s.fine === null && s.interrotto === null) requestAnimationFrame(quadro);
+    };
+    requestAnimationFrame(quadro);
+    const righe = document.querySelector('.xterm-rows');
+    const stato = document.getElementById('stato');
+    new MutationObserver(() => {
+      if (s.fine === null && atteso && righe.textContent.includes(atteso)) s.fine = adesso();
+      if (s.interrotto === null && stato.textContent.includes('interrotto')) s.interrotto = adesso();
+    }).observe(document.body, { subtree: true, childList: true, characterData: true });
+    s.inizio = adesso();
+  }, atteso);
+  await p.tasti({ incolla: testo });
+  let ctrlc = null;
+  if (atteso === null) {
+    await aiuto.attendi(dopo);
+    const inviato = Date.now();
+    await p.tasti({ tasto: 'Control+c' });
+    for (;;) {
+      const fatto = await p.valuta(() => window.sonda.interrotto);
+      if (fatto !== null) {
+        ctrlc = fatto - inviato;
+        break;
+      }
+      await aiuto.attendi(5);
+    }
+  } else {
+    const limite = Date.now() + 120000;
+    while ((await p.valuta(() => window.sonda.fine)) === null) {
+      if (Date.now() > limite) throw new Error(`${atteso}: non arriva`);
+      await aiuto.attendi(20);
+    }
+  }
+  await aiuto.attendi(200);
+  const s = await p.valuta(() => window.sonda);
+  await p.chiudi();
+  return {
+    lungo: s.lunghi === null ? null : Math.max(0, ...s.lunghi),
+    quadro: s.quadro,
+    durata: s.fine === null ? null : s.fine - s.inizio,
+    ctrlc,
+  };
+}
+
 // Heap and nodes after garbage collections at the runs given.
 async function riavvii(browser, url, quando) {
   const p = a.nuovapagina(browser, url);
@@ -241,6 +326,75 @@ async function riavvii(browser, url, quando) {
 }
 
 (async () => {
+  if (misura('peso')) peso();
+  const browser = await a.browser();
+  const server = await a.servi();
+  const http = `http://127.0.0.1:${server.address().port}/`;
+  const file = pathToFileURL(path.join(cartella, 'index.html')).href;
+  if (misura('menu')) {
+    console.log(`menu sullo schermo da file:// (mediana di ${giri}): ${(await menu(browser, file)).toFixed(0)} ms`);
+    console.log(`menu sullo schermo da http://127.0.0.1 (mediana di ${giri}): ${(await menu(browser, http)).toFixed(0)} ms`);
+  }
+  if (misura('carico')) {
+    const pagine = confronto(process.env.PROGRAMMA || path.resolve(cartella, '..', '..', 'build', 'controllodati'));
+    console.log(`\n| motore (mediana di ${giri}, a turno) | la pagina | l'emulatore da solo | rapporto |\n| --- | --- | --- | --- |`);
+    for (const motore of ['chromium', 'firefox', 'webkit']) {
+      const t = await caricamento(motore, pagine);
+      console.log(`| ${motore} | ${t.pagina.toFixed(0)} ms | ${t.emulatore.toFixed(0)} ms | ${(t.pagina / t.emulatore).toFixed(2)} |`);
+    }
+    fs.rmSync(pagine.dove, { recursive: true, force: true });
+  }
+  if (misura('cambi')) {
+    console.log('\n| cambio della finestra | compito più lungo |\n| --- | --- |');
+    for (const [nome, ms] of await cambi(browser, http)) console.log(`| ${nome} | ${ms.toFixed(1)} ms |`);
+  }
+  if (misura('tasto')) {
+    const { misure, quadro } = await tasto(browser, http);
+    console.log(`\ndal tasto alla schermata (${misure.length} tasti): mediana ${mediana(misure).toFixed(1)} ms, ` +
+      `p90 ${percentile(misure, 0.9).toFixed(1)} ms; intervallo tra i quadri ${quadro.toFixed(1)} ms`);
+  }
+  if (misura('incolla')) {
+    for (const [nome, inrisposta] of [['al menu', false], ['in una risposta', true]]) {
+      const m = await incolla(browser, http, inrisposta);
+      console.log(`incolla di 1 MiB ${nome}: compito più lungo ${m.massimo.toFixed(0)} ms (${m.oltre} oltre 50 ms in 5 s), ` +
+        `heap JS ${(m.heap / 1e6).toFixed(1)} MB, da Ctrl-C al programma interrotto ${m.ctrlc} ms`);
+    }
+  }
+  if (misura('flusso')) {
+    console.log('\n| incollato (mediana di 5) | motore | compito più lungo | quadro più lungo | fino all\'ultimo tasto | da Ctrl-C all\'interruzione |');
+    console.log('| --- | --- | --- | --- | --- | --- |');
+    const ms = (v) => (v === null ? '-' : `${v.toFixed(0)} ms`);
+    for (const motore of ['chromium', 'firefox', 'webkit']) {
+      await conmotore(motore, async (aiuto, b) => {
+        const servito = await aiuto.servi(motore === 'webkit');
+        const indirizzo = `http://127.0.0.1:${servito.address().port}/`;
+        for (const prova of prove) {
+          const giri5 = [];
+          for (let i = 0; i < 5; ++i) giri5.push(await flusso(aiuto, b, indirizzo, prova));
+          const m = (k) => (giri5[0][k] === null ? null : mediana(giri5.map((g) => g[k])));
+          console.log(`| ${prova[0]} | ${motore} | ${ms(m('lungo'))} | ${ms(m('quadro'))} | ${ms(m('durata'))} | ${ms(m('ctrlc'))} |`);
+        }
+        servito.close();
+      });
+    }
+  }
+  if (misura('memoria')) {
+    const quando = [10, 50, 100, 200];
+    const interprete = await a.browser({}, ['--max-opt=0', '--no-lazy-feedback-allocation']);
+    console.log(`\n| dopo le esecuzioni | ${quando.join(' | ')} |\n| --- |${' --- |'.repeat(quando.length)}`);
+    for (const [nome, b] of [['heap JS', browser], ['heap JS, senza compilatori ottimizzanti', interprete]]) {
+      const m = await riavvii(b, http, quando);
+      console.log(`| ${nome} | ${m.map((x) => `${(x.heap / 1e6).toFixed(3)} MB`).join(' | ')} |`);
+      if (b === browser) console.log(`| nodi DOM | ${m.map((x) => x.nodi).join(' | ')} |`);
+    }
+    await interprete.close();
+  }
+  await browser.close();
+  server.close();
+})();
+
+// What the page loads, raw and compressed.
+function peso() {
   const html = fs.readFileSync(path.join(cartella, 'index.html'), 'utf8');
   const caricati = ['index.html', ...[...html.matchAll(/(?:href|src)="([^":?]+)(?:\?[^"]*)?"/g)].map((m) => m[1])];
   let crudo = 0;
@@ -256,40 +410,4 @@ async function riavvii(browser, url, quando) {
   console.log('| file | crudo | gzip |\n| --- | --- | --- |');
   console.log(righe.join('\n'));
   console.log(`| totale | ${kb(crudo)} | ${kb(compresso)} |\n`);
-
-  const browser = await a.browser();
-  const server = await a.servi();
-  const http = `http://127.0.0.1:${server.address().port}/`;
-  const file = pathToFileURL(path.join(cartella, 'index.html')).href;
-  console.log(`menu sullo schermo da file:// (mediana di ${giri}): ${(await menu(browser, file)).toFixed(0)} ms`);
-  console.log(`menu sullo schermo da http://127.0.0.1 (mediana di ${giri}): ${(await menu(browser, http)).toFixed(0)} ms`);
-  const pagine = confronto(process.env.PROGRAMMA || path.resolve(cartella, '..', '..', 'build', 'controllodati'));
-  console.log(`\n| motore (mediana di ${giri}, a turno) | la pagina | l'emulatore da solo | rapporto |\n| --- | --- | --- | --- |`);
-  for (const motore of ['chromium', 'firefox', 'webkit']) {
-    const t = await caricamento(motore, pagine);
-    console.log(`| ${motore} | ${t.pagina.toFixed(0)} ms | ${t.emulatore.toFixed(0)} ms | ${(t.pagina / t.emulatore).toFixed(2)} |`);
-  }
-  fs.rmSync(pagine.dove, { recursive: true, force: true });
-  console.log('\n| cambio della finestra | compito più lungo |\n| --- | --- |');
-  for (const [nome, ms] of await cambi(browser, http)) console.log(`| ${nome} | ${ms.toFixed(1)} ms |`);
-  console.log('');
-  const { misure, quadro } = await tasto(browser, http);
-  console.log(`dal tasto alla schermata (${misure.length} tasti): mediana ${mediana(misure).toFixed(1)} ms, ` +
-    `p90 ${percentile(misure, 0.9).toFixed(1)} ms; intervallo tra i quadri ${quadro.toFixed(1)} ms`);
-  for (const [nome, inrisposta] of [['al menu', false], ['in una risposta', true]]) {
-    const m = await incolla(browser, http, inrisposta);
-    console.log(`incolla di 1 MiB ${nome}: compito più lungo ${m.massimo.toFixed(0)} ms (${m.oltre} oltre 50 ms in 5 s), ` +
-      `heap JS ${(m.heap / 1e6).toFixed(1)} MB, da Ctrl-C al programma interrotto ${m.ctrlc} ms`);
-  }
-  const quando = [10, 50, 100, 200];
-  const interprete = await a.browser({}, ['--max-opt=0', '--no-lazy-feedback-allocation']);
-  console.log(`\n| dopo le esecuzioni | ${quando.join(' | ')} |\n| --- |${' --- |'.repeat(quando.length)}`);
-  for (const [nome, b] of [['heap JS', browser], ['heap JS, senza compilatori ottimizzanti', interprete]]) {
-    const m = await riavvii(b, http, quando);
-    console.log(`| ${nome} | ${m.map((x) => `${(x.heap / 1e6).toFixed(3)} MB`).join(' | ')} |`);
-    if (b === browser) console.log(`| nodi DOM | ${m.map((x) => x.nodi).join(' | ')} |`);
-  }
-  await interprete.close();
-  await browser.close();
-  server.close();
-})();
+}

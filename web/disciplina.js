@@ -103,6 +103,7 @@
       if (attivo && !this.tasto && this.riga.length > 0) this.pronti.consegna(this.riga.tutta());
       this.riga.svuota();
       this.tasto = attivo;
+      this.pronti.tasto = attivo;
       this.lavora();
     }
 

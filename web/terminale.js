@@ -199,9 +199,20 @@
         if (sotto > 0) finestra.scrollBy(0, sotto);
         else if (sopra > 0) finestra.scrollBy(0, -sopra);
       };
-      if (finestra.visualViewport) finestra.visualViewport.addEventListener('resize', segui);
-      this.emulatore.onCursorMove(segui);
-      this.emulatore.onRender(segui);
+      // Once a frame: a program's output moves the cursor many times a
+      // frame, and each look at the field's place lays the page out.
+      let previsto = false;
+      const poi = () => {
+        if (previsto) return;
+        previsto = true;
+        finestra.requestAnimationFrame(() => {
+          previsto = false;
+          segui();
+        });
+      };
+      if (finestra.visualViewport) finestra.visualViewport.addEventListener('resize', poi);
+      this.emulatore.onCursorMove(poi);
+      this.emulatore.onRender(poi);
     }
   }
 

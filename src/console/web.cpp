@@ -25,6 +25,16 @@ EM_ASYNC_JS(int, pagina_leggi, (unsigned char *dove, int quanti, int millisecond
   return byte.length;
 });
 
+// Whether the program has kept the page waiting long enough; then the
+// page's turn, true if Ctrl-C came meanwhile.
+EM_JS(int, pagina_daturno, (), {
+  return Module.pagina.daturno && Module.pagina.daturno() ? 1 : 0;
+});
+
+EM_ASYNC_JS(int, pagina_turno, (), {
+  return (await Module.pagina.turno()) ? 1 : 0;
+});
+
 EM_JS(void, pagina_modotasto, (int attivo), {
   Module.pagina.modotasto(attivo !== 0);
 });
@@ -37,9 +47,12 @@ EM_JS(void, pagina_riga, (const char *buffer, int capienza, int memorizzati, int
   }
 });
 
-// An answer is about to be read: its buffer's size and its limit.
-EM_JS(void, pagina_inlettura, (int capienza, int limite), {
-  if (Module.pagina.inlettura) Module.pagina.inlettura(capienza, limite);
+// An answer is about to be read: its buffer's size, its limit, and what of
+// it the console holds already.
+EM_JS(void, pagina_inlettura, (int capienza, int limite, const unsigned char *anticipo, int anticipati), {
+  if (Module.pagina.inlettura) {
+    Module.pagina.inlettura(capienza, limite, HEAPU8.slice(anticipo, anticipo + anticipati));
+  }
 });
 // clang-format on
 
@@ -57,6 +70,9 @@ public:
       dati += blocco;
       quanti -= static_cast<std::size_t>(blocco);
     }
+    // A program working through keys it read ahead (a pasted session)
+    // reads nothing for a while: its writes give the page its turn.
+    if (pagina_daturno() != 0 && pagina_turno() != 0) std::_Exit(130);
     return {};
   }
 
@@ -94,7 +110,7 @@ public:
   bool ecorighe() override { return true; }
 
   void rigainlettura(const campo &c) override {
-    pagina_inlettura(intero(c.capienza), intero(c.limite));
+    pagina_inlettura(intero(c.capienza), intero(c.limite), c.anticipo, intero(c.anticipati));
   }
 
   void rigamemorizzata(const campo &c, std::size_t memorizzati, std::size_t totale) override {

@@ -109,6 +109,22 @@ test('lettura_limitata_poi_il_resto', async () => {
   assert.strictEqual(testo(await t.d.leggi(4, 0)), 'ef');
 });
 
+// Keys in bulk in key mode come a slice a read, so that a program working
+// through them reads again, and gives the page its turn, every few keys;
+// in line mode a read is a line.
+test('in_blocco_a_fette_in_modo_tasto_a_righe_in_modo_riga', async () => {
+  const t = nuova();
+  t.d.modotasto(true);
+  const tasti = 'abcdefghij'.repeat(10);
+  t.d.tastiera(byte(tasti));
+  const fette = await letture(t.d);
+  assert.strictEqual(fette.join(''), tasti);
+  assert.ok(fette.length > 1 && fette.every((f) => f.length <= 16), fette.map((f) => f.length).join(' '));
+  t.d.modotasto(false);
+  t.d.tastiera(byte('uno\rdue\r'));
+  assert.deepStrictEqual(await letture(t.d), ['uno\n', 'due\n']);
+});
+
 test('passando_al_modo_tasto_la_riga_a_meta_si_legge', async () => {
   const t = nuova();
   t.d.tastiera(byte('ab'));
