@@ -13,8 +13,9 @@
     pulsante.addEventListener('mousedown', (e) => e.preventDefault());
   };
 
-  // entrata: what sends keys; terminale: the page's terminal; memoria: the panel.
-  function collega(documento, { entrata, terminale, memoria }) {
+  // entrata: what sends keys; terminale: the page's terminal; memoria: the
+  // panel; aperta: what the panel is to show once opened.
+  function collega(documento, { entrata, terminale, memoria, aperta = () => {} }) {
     const $ = (id) => documento.getElementById(id);
     const area = terminale.area;
 
@@ -38,24 +39,39 @@
       });
     }
 
+    // Opened by its button, it comes into view; opened by the page's address
+    // ending in #memoria (a teacher's bookmark), the browser brings its
+    // button into view, the panel under it. The keyboard stays with the
+    // terminal.
     const pulsantememoria = $('memoria');
-    const aprimemoria = (aperta) => {
-      memoria.pannello.hidden = !aperta;
-      pulsantememoria.setAttribute('aria-pressed', String(aperta));
+    const aprimemoria = (aperto, invista) => {
+      memoria.pannello.hidden = !aperto;
+      pulsantememoria.setAttribute('aria-pressed', String(aperto));
       try {
-        localStorage.setItem('controllodati.memoria', aperta ? '1' : '0');
+        localStorage.setItem('controllodati.memoria', aperto ? '1' : '0');
       } catch (e) {
         // A page opened where storage is refused only forgets the choice.
       }
       memoria.disegna();
+      if (!aperto) return;
+      aperta();
+      if (invista) memoria.pannello.scrollIntoView({ block: 'nearest' });
     };
     trattieneilfuoco(pulsantememoria);
-    pulsantememoria.addEventListener('click', () => aprimemoria(memoria.pannello.hidden));
+    pulsantememoria.addEventListener('click', () => aprimemoria(memoria.pannello.hidden, true));
+    const finestra = documento.defaultView;
+    const dalindirizzo = () => {
+      if (finestra.location.hash === '#memoria') aprimemoria(true, false);
+    };
+    finestra.addEventListener('hashchange', dalindirizzo);
+    let ricordato = false;
     try {
-      if (localStorage.getItem('controllodati.memoria') === '1') aprimemoria(true);
+      ricordato = localStorage.getItem('controllodati.memoria') === '1';
     } catch (e) {
       // as above
     }
+    if (finestra.location.hash === '#memoria') finestra.requestAnimationFrame(dalindirizzo);
+    else if (ricordato) aprimemoria(true, false);
   }
 
   radice.Comandi = { collega };

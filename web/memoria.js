@@ -65,7 +65,7 @@
         this.nota.textContent = '';
         this.celle.replaceChildren();
       } else if (s.tipo === 'riga') {
-        this.disegnariga(s.byte);
+        if (this.limite !== null) this.disegnariga(s.byte);
       } else {
         this.disegnamemoria(s);
       }

@@ -24,14 +24,30 @@ window.addEventListener('load', pronta);
 
   let disciplina = null;
   let inesecuzione = false;
+  // The answer being read: what the program held of it when its read began,
+  // what it has read since, then what waits for it and the line being
+  // typed, up to the first line end: the line the program will get.
+  let risposta = null;
+  function rigaincorso() {
+    const tutto = [...risposta.anticipo, ...risposta.letti, ...disciplina.pronti.daleggere(), ...disciplina.riga.tutta()];
+    const fine = tutto.indexOf(0x0a);
+    return fine < 0 ? tutto : tutto.slice(0, fine);
+  }
+  // Shown as it changes; when nothing of it is typed yet, the panel keeps
+  // the answer before it, unless a key asks for the line.
+  function mostrariga(sempre = false) {
+    if (!memoria.aperto() || !inesecuzione || risposta === null || disciplina.tasto) return;
+    const riga = rigaincorso();
+    if (sempre || riga.length > 0) memoria.riga(riga);
+  }
 
   const entrata = new Entrata(terminale.area, {
     invia: (testo) => {
       if (inesecuzione) {
         disciplina.tastiera(testo);
-        // The line as typed, until Enter hands it over.
+        // A line handed over shows as the program's memory once it is read.
         const acapo = typeof testo === 'string' ? /[\r\n]/.test(testo) : testo.includes(0x0a) || testo.includes(0x0d);
-        if (memoria.aperto() && !disciplina.tasto && !acapo) memoria.riga(disciplina.riga.tutta());
+        mostrariga(!acapo);
       } else if (testo === '\r') avvia();
     },
     forme: () => (inesecuzione ? disciplina.riga.forme() : []),
@@ -61,7 +77,12 @@ window.addEventListener('load', pronta);
     terminale.emulatore.reset();
     disciplina = new Disciplina((byte) => terminale.scrivi(byte));
     inesecuzione = true;
+    risposta = null;
     const corrente = disciplina;
+    corrente.pronti.letti = (byte) => {
+      if (risposta === null) return;
+      risposta.letti.push(...byte);
+    };
     const scritto = new Annunci.Scritto();
     corrente.pronti.inattesa = () => annunci.annuncia(scritto.testo());
     corrente.pronti.cedi = Programma.cedi;
@@ -72,18 +93,27 @@ window.addEventListener('load', pronta);
           corrente.uscita(byte);
         },
         leggi: (quanti, millisecondi) => terminale.pronto().then(() => corrente.leggi(quanti, millisecondi)),
+        daturno: () => corrente.pronti.daturno(),
+        turno: () => terminale.pronto().then(() => corrente.pronti.turno()),
         modotasto: (attivo) => {
           corrente.modotasto(attivo);
           entrata.allinea();
         },
-        inlettura: (capienza, limite) => memoria.campo(capienza, limite),
-        riga: (byte, memorizzati, totale) => memoria.memoria(byte, memorizzati, totale),
+        inlettura: (capienza, limite, anticipo) => {
+          memoria.campo(capienza, limite);
+          risposta = { anticipo: Array.from(anticipo), letti: [] };
+          mostrariga();
+        },
+        riga: (byte, memorizzati, totale) => {
+          risposta = null;
+          memoria.memoria(byte, memorizzati, totale);
+        },
       })
       .then(finito);
     terminale.emulatore.focus();
   }
 
-  Comandi.collega(document, { entrata, terminale, memoria });
+  Comandi.collega(document, { entrata, terminale, memoria, aperta: () => mostrariga() });
 
   // Served over the network: installable, and kept to open with no network
   // after one visit (a service worker needs a secure origin: https or this
@@ -93,7 +123,11 @@ window.addEventListener('load', pronta);
     manifesto.rel = 'manifest';
     manifesto.href = 'manifest.webmanifest';
     document.head.append(manifesto);
-    const registra = () => navigator.serviceWorker.register('servizio.js').catch((e) => console.warn(e));
+    // A page served under a name of its own (controllodati.html) tells the
+    // worker which file to keep; index.html is the folder's own page.
+    const nome = location.pathname.split('/').pop();
+    const servizio = nome === '' || nome === 'index.html' ? 'servizio.js' : `servizio.js?pagina=${encodeURIComponent(nome)}`;
+    const registra = () => navigator.serviceWorker.register(servizio).catch((e) => console.warn(e));
     if ('serviceWorker' in navigator) {
       if (document.readyState === 'complete') registra();
       else window.addEventListener('load', registra, { once: true });

@@ -14,6 +14,9 @@ const FILE = @FILE@;
 const SEMPLICI = @SEMPLICI@;
 const CACHE = `controllodati-${IMPRONTA}`;
 const ATTESA = 4000;
+// The page itself: the folder's own (index.html), or the file it was
+// served as under another name.
+const PAGINA = `./${new URL(self.location).searchParams.get('pagina') || ''}`;
 // Each file with the address it is kept under.
 const INDIRIZZI = [...FILE.map((f) => [f, `${f}?${IMPRONTA}`]), ...SEMPLICI.map((f) => [f, f])];
 
@@ -22,7 +25,7 @@ const INDIRIZZI = [...FILE.map((f) => [f, `${f}?${IMPRONTA}`]), ...SEMPLICI.map(
 // each file after its name.
 async function impronta(cache) {
   const testo = new TextEncoder();
-  const parti = [testo.encode((await (await cache.match('./')).text()).replaceAll(`?${IMPRONTA}"`, '"'))];
+  const parti = [testo.encode((await (await cache.match(PAGINA)).text()).replaceAll(`?${IMPRONTA}"`, '"'))];
   for (const [f, indirizzo] of INDIRIZZI) {
     parti.push(testo.encode(`\0${f}\0`), new Uint8Array(await (await cache.match(indirizzo)).arrayBuffer()));
   }
@@ -38,7 +41,7 @@ async function impronta(cache) {
 self.addEventListener('install', (evento) => {
   evento.waitUntil(
     caches.open(CACHE).then(async (cache) => {
-      await cache.addAll(['./', ...INDIRIZZI.map(([, u]) => u)].map((u) => new Request(u, { cache: 'reload' })));
+      await cache.addAll([PAGINA, ...INDIRIZZI.map(([, u]) => u)].map((u) => new Request(u, { cache: 'reload' })));
       if ((await impronta(cache)) !== IMPRONTA) {
         await caches.delete(CACHE);
         throw new Error('file di due versioni diverse: la pagina non viene conservata');
@@ -76,12 +79,14 @@ self.addEventListener('fetch', (evento) => {
   const richiesta = evento.request;
   const indirizzo = new URL(richiesta.url);
   if (richiesta.method !== 'GET' || indirizzo.origin !== self.location.origin) return;
-  // The page itself (the folder or its index.html); other documents, such
-  // as the licence, come from the network only.
+  // The page itself (the folder, its index.html, or the page's own name);
+  // other documents, such as the licence, come from the network only.
   const cartella = new URL(self.registration.scope).pathname;
-  if (richiesta.mode === 'navigate' && (indirizzo.pathname === cartella || indirizzo.pathname === `${cartella}index.html`)) {
+  const propria = new URL(PAGINA, self.registration.scope).pathname;
+  const pagine = [cartella, `${cartella}index.html`, propria];
+  if (richiesta.mode === 'navigate' && pagine.includes(indirizzo.pathname)) {
     evento.respondWith(
-      rete(richiesta).then(async (risposta) => risposta || (await caches.open(CACHE).then((c) => c.match('./'))) || Response.error()),
+      rete(richiesta).then(async (risposta) => risposta || (await caches.open(CACHE).then((c) => c.match(PAGINA))) || Response.error()),
     );
     return;
   }

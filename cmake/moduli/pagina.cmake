@@ -38,14 +38,19 @@ foreach(script xterm.js ${parti} controllodati-wasm.js controllodati.js pagina.j
   string(APPEND SCRIPT "<script src=\"${script}\"></script>\n")
 endforeach()
 string(STRIP "${SCRIPT}" SCRIPT)
-configure_file(${web}/index.html.in ${CMAKE_CURRENT_BINARY_DIR}/index.html @ONLY)
+# The page as written, before its fingerprint: among the target's own build
+# files, where nobody copying the build folder takes it for the page.
+set(modello ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/pagina.dir/index.html)
+configure_file(${web}/index.html.in ${modello} @ONLY)
 set(copiati)
-# What the page uses: every file copied but the licences, and the program.
+# What the page uses: every file copied but the licences and the LEGGIMI
+# for teachers, and the program.
 set(usati controllodati-wasm.js controllodati.js)
 set(icone icone/192.png icone/512.png icone/adattabile-192.png icone/adattabile-512.png)
 set(coppie pagina.js:${web}/pagina.js stile.css:${web}/stile.css xterm.js:${xterm}/lib/xterm.js
            xterm.css:${xterm}/css/xterm.css LICENSE:${CMAKE_CURRENT_SOURCE_DIR}/LICENSE
-           LICENSE.xterm:${xterm}/LICENSE manifest.webmanifest:${web}/manifest.webmanifest.in)
+           LICENSE.xterm:${xterm}/LICENSE LEGGIMI.txt:${web}/LEGGIMI.txt
+           manifest.webmanifest:${web}/manifest.webmanifest.in)
 foreach(file ${parti} ${icone})
   list(APPEND coppie ${file}:${web}/${file})
 endforeach()
@@ -57,7 +62,7 @@ foreach(coppia ${coppie})
     COMMAND ${CMAKE_COMMAND} -E copy ${origine} ${pagina}/${nome}
     DEPENDS ${origine} VERBATIM)
   list(APPEND copiati ${pagina}/${nome})
-  if(NOT nome MATCHES "^LICENSE")
+  if(NOT nome MATCHES "^(LICENSE|LEGGIMI)")
     list(APPEND usati ${nome})
   endif()
 endforeach()
@@ -65,10 +70,10 @@ endforeach()
 # The release's fingerprint on the page and its service worker, from every
 # file the page uses.
 add_custom_command(OUTPUT ${pagina}/index.html ${pagina}/servizio.js
-  COMMAND ${NODE} ${web}/rilascio.js ${CMAKE_CURRENT_BINARY_DIR}/index.html ${web}/servizio.js
+  COMMAND ${NODE} ${web}/rilascio.js ${modello} ${web}/servizio.js
           ${pagina} ${usati}
   DEPENDS ${copiati} controllodati ${web}/rilascio.js ${web}/servizio.js
-          ${CMAKE_CURRENT_BINARY_DIR}/index.html VERBATIM)
+          ${modello} VERBATIM)
 add_custom_target(pagina ALL DEPENDS ${copiati} ${pagina}/index.html ${pagina}/servizio.js)
 
 install(DIRECTORY ${pagina}/ DESTINATION .)

@@ -27,7 +27,7 @@ function rilascio(nome, versione) {
   const cartella = path.join(lavoro, nome);
   fs.cpSync(process.env.PAGINA, cartella, { recursive: true });
   if (versione) {
-    const origine = path.join(path.dirname(process.env.PAGINA), 'index.html');
+    const origine = path.join(path.dirname(process.env.PAGINA), 'CMakeFiles', 'pagina.dir', 'index.html');
     const html = path.join(lavoro, `${nome}.html`);
     fs.writeFileSync(html, fs.readFileSync(origine, 'utf8').replace(/<title>[^<]*</, `<title>controllodati ${versione}<`));
     fs.appendFileSync(path.join(cartella, 'pagina.js'), `// ${versione}\n`);
@@ -116,6 +116,21 @@ test('installabile, e senza rete dopo una visita', () =>
     // Only the page itself stands in for the network: not another document.
     await assert.rejects(p.goto(`${indirizzo}LICENSE`));
   }));
+
+// A school site that serves the page under a name of its own.
+test('rinominata controllodati.html, senza rete dopo una visita', () => {
+  const cartella = rilascio('rinominata');
+  fs.renameSync(path.join(cartella, 'index.html'), path.join(cartella, 'controllodati.html'));
+  return inrete(cartella, async (browser, server, indirizzo) => {
+    const p = await browser.newPage();
+    await p.goto(`${indirizzo}controllodati.html`);
+    await menu(p);
+    assert.strictEqual((await tenuta(p)).length, 1);
+    spegni(server);
+    await p.reload();
+    await menu(p);
+  });
+});
 
 test('una nuova versione prende il posto della vecchia, intera', () => {
   const nuova = rilascio('nuova', '9.9.9');

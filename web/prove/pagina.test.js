@@ -14,6 +14,7 @@ const a = require('./aiuto.js');
 const invitomenu = a.righe(a.schermata('menu')).pop();
 const invitopausa = a.righe(a.schermata('pausa'))[0];
 const nonconsentita = a.righe(a.schermata('nonconsentita'))[0];
+const invitoparola = a.righe(a.schermata('invitoparola'))[0];
 const tasto = (nome) => ({ tasto: nome });
 const invio = tasto('Enter');
 
@@ -281,6 +282,45 @@ describe('la pagina', () => {
   // A paste of 1 MiB: the program works through it in order while the page
   // stays free; Ctrl-C and «Ricomincia» act at once; in an answer the line
   // holds 4095 bytes, as a Linux line does, and the rest is dropped.
+  // Keys in bulk at the menu, alone or as whole answers: the program works
+  // through them in slices that leave the page its frames, and Ctrl-C acts
+  // at once. Measured in the bench; bounded here only loosely.
+  // nome, text, time before Ctrl-C
+  for (const [nome, testo, dopo] of [
+    ['100_kb_al_menu', 'x'.repeat(100 * 1024), 1000],
+    ['2000_risposte', 'cabc\rx'.repeat(2000), 100],
+  ]) {
+    test(`incollato in blocco: ${nome}`, async () => {
+      const pagina = await a.nuovapagina(browser, indirizzo).apri();
+      await a.stabile(() => pagina.schermo(), invitomenu);
+      await pagina.valuta(() => {
+        const s = { quadro: 0, interrotto: null };
+        window.sonda = s;
+        let ultimo = null;
+        const quadro = (t) => {
+          if (ultimo !== null) s.quadro = Math.max(s.quadro, t - ultimo);
+          ultimo = t;
+          if (s.interrotto === null) requestAnimationFrame(quadro);
+        };
+        requestAnimationFrame(quadro);
+        const stato = document.getElementById('stato');
+        new MutationObserver(() => {
+          if (s.interrotto === null && stato.textContent.includes('interrotto')) s.interrotto = performance.timeOrigin + performance.now();
+        }).observe(stato, { subtree: true, childList: true, characterData: true });
+      });
+      await pagina.tasti({ incolla: testo });
+      await a.attendi(dopo);
+      const inviato = Date.now();
+      await pagina.tasti(tasto('Control+c'));
+      await a.stabile(() => pagina.stato(), 'interrotto');
+      const s = await pagina.valuta(() => window.sonda);
+      assert.ok(s.interrotto - inviato < 1000, `Ctrl-C dopo ${s.interrotto - inviato} ms`);
+      assert.ok(s.quadro < 500, `un quadro di ${s.quadro} ms`);
+      assert.deepStrictEqual(await pagina.errorivisti(), []);
+      await pagina.chiudi();
+    });
+  }
+
   test('un incolla enorme', solochromium, async () => {
     const pagina = await a.nuovapagina(browser, indirizzo).apri();
     const incolla = (testo, volte) =>
@@ -330,6 +370,32 @@ describe('la pagina', () => {
       file,
     );
     assert.ok(pagina);
+  });
+
+  test('index.html copiato da solo dice di aprire la cartella intera', async () => {
+    const sola = fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'controllodati-sola-'));
+    try {
+      fs.copyFileSync(path.join(a.pagina, 'index.html'), path.join(sola, 'index.html'));
+      const solo = await a.servi(false, sola);
+      try {
+        const pagina = await a.nuovapagina(browser, `http://127.0.0.1:${solo.address().port}/`).apri();
+        const testo = await pagina.valuta(() => {
+          const e = document.querySelector('.senzafile');
+          return e && getComputedStyle(e).display !== 'none' ? e.textContent : '';
+        });
+        assert.match(testo, /Apri index\.html dalla cartella intera/);
+        await pagina.chiudi();
+      } finally {
+        solo.close();
+      }
+      // With its files the message is not there.
+      const pagina = await a.nuovapagina(browser, indirizzo).apri();
+      await a.stabile(() => pagina.schermo(), invitomenu);
+      assert.strictEqual(await pagina.valuta(() => getComputedStyle(document.querySelector('.senzafile')).display), 'none');
+      await pagina.chiudi();
+    } finally {
+      fs.rmSync(sola, { recursive: true, force: true });
+    }
   });
 
   test('ctrl_c con una selezione copia, e il programma continua', solochromium, async () => {
@@ -559,6 +625,130 @@ describe('la risposta in memoria', () => {
       }
     }
     assert.deepStrictEqual(await pagina.errorivisti(), []);
+    await pagina.chiudi();
+  });
+});
+
+// The panel's count is the line the program will read, however its text
+// arrived: typed ahead at the menu, handed over with Ctrl-D, after a line
+// end of a paste, with the panel opened in the middle of the answer.
+// Closed, whatever the last visit left: the page remembers the choice.
+async function memoriachiusa(pagina) {
+  if ((await pagina.valuta(() => document.getElementById('memoria').getAttribute('aria-pressed'))) === 'true') {
+    await pagina.clic('#memoria');
+  }
+}
+
+// The caret moved back in the field, then text put in by the browser's own
+// editing (as an on-screen keyboard does): the program reads the line a
+// terminal would hold, read back from its memory after Enter.
+describe('il cursore spostato nella riga', () => {
+  const casi = [
+    // nome, pasted, caret in the field's text, inserted, the bytes read
+    ['dopo_la_a_prima_di_un_controllo', 'a\x01b', 1, 'x', '61 78 01 62'],
+    ['in_testa_prima_di_esc', 'a\x1bb', 0, 'x', '78 61 1b 62'],
+    ['in_testa_prima_di_un_c1', 'a\u0085', 0, 'x', '78 61 c2 85'],
+  ];
+  for (const [nome, incollato, caret, inserito, atteso] of casi) {
+    test(nome, async () => {
+      const pagina = await a.nuovapagina(browser, indirizzo).apri();
+      await a.stabile(() => pagina.schermo(), invitomenu);
+      if ((await pagina.valuta(() => document.getElementById('memoria').getAttribute('aria-pressed'))) !== 'true') {
+        await pagina.clic('#memoria');
+      }
+      await pagina.valuta(() => document.querySelector('.xterm-helper-textarea').focus());
+      await pagina.tasti('c');
+      await a.stabile(() => pagina.schermo(), invitoparola);
+      await pagina.tasti({ incolla: incollato });
+      const n = atteso.split(' ').length - 1;
+      await a.stabile(() => pagina.valuta(() => document.getElementById('sommario').textContent), `${n} byte su 10`);
+      await pagina.valuta(
+        (dove, testo) => {
+          const campo = document.querySelector('.xterm-helper-textarea');
+          campo.focus();
+          campo.setSelectionRange(dove, dove);
+          document.execCommand('insertText', false, testo);
+        },
+        caret,
+        inserito,
+      );
+      await a.stabile(() => pagina.valuta(() => document.getElementById('sommario').textContent), `${n + 1} byte su 10`);
+      await pagina.tasti(invio);
+      await a.stabile(() => pagina.valuta(() => document.getElementById('sommario').textContent), 'accettata');
+      const celle = await pagina.valuta(() => [...document.querySelectorAll('#celle .cella')].map((c) => c.dataset.byte));
+      assert.strictEqual(celle.slice(0, n + 2).join(' '), `${atteso} 00`);
+      await pagina.chiudi();
+    });
+  }
+});
+
+describe('il conto della memoria è la riga che il programma leggerà', () => {
+  const sommario = (pagina) => pagina.valuta(() => document.getElementById('sommario').textContent);
+  const righe = [
+    // nome, panel opened first, steps: keys, then the summary awaited
+    ['tasti_in_anticipo_dal_menu', true, [[[{ incolla: 'cabcdefghijk' }], null], [['z'], '12 byte su 10: troppo lunga']]],
+    ['consegnata_con_ctrl_d', true, [[['c'], null], [['abcdefgh', tasto('Control+d')], '8 byte su 10'], [['xyz'], '11 byte su 10: troppo lunga']]],
+    ['dopo_una_fine_riga_incollata', true, [[['c', { incolla: 'abcdefghijklm\nxy' }], '2 byte su 10']]],
+    ['aperta_a_meta_risposta', false, [[['c', 'abc'], null], [['apri'], '3 byte su 10']]],
+  ];
+  for (const [nome, apertaprima, passi] of righe) {
+    test(nome, async () => {
+      const pagina = await a.nuovapagina(browser, indirizzo).apri();
+      await a.stabile(() => pagina.schermo(), invitomenu);
+      await memoriachiusa(pagina);
+      if (apertaprima) await pagina.clic('#memoria');
+      for (const [tasti, atteso] of passi) {
+        for (const t of tasti) {
+          if (t === 'apri') await pagina.clic('#memoria');
+          else await pagina.tasti(t);
+        }
+        if (atteso !== null) await a.stabile(() => sommario(pagina), atteso);
+        else if (tasti.includes('c')) await a.stabile(() => pagina.schermo(), invitoparola);
+      }
+      assert.deepStrictEqual(await pagina.errorivisti(), []);
+      await pagina.chiudi();
+    });
+  }
+});
+
+// Opened, the panel comes into view, the keyboard staying with the
+// terminal, and its button looks pressed; #memoria opens it too.
+describe('la memoria si apre in vista', () => {
+  for (const [larghezza, altezza] of [[1920, 1080], [1280, 800]]) {
+    test(`${larghezza}x${altezza}`, async () => {
+      const pagina = await a.nuovapagina(browser, indirizzo).apri();
+      await pagina.dimensioni(larghezza, altezza);
+      await a.stabile(() => pagina.schermo(), invitomenu);
+      const sfondo = () => pagina.valuta(() => getComputedStyle(document.getElementById('memoria')).backgroundColor);
+      await memoriachiusa(pagina);
+      await pagina.valuta(() => window.scrollTo(0, 0));
+      const chiuso = await sfondo();
+      await pagina.clic('#memoria');
+      await pagina.tasti('c', 'ab');
+      const d = await pagina.valuta(async () => {
+        await new Promise((f) => requestAnimationFrame(() => requestAnimationFrame(f)));
+        const r = document.getElementById('pannello').getBoundingClientRect();
+        return { alto: r.top, basso: r.bottom, finestra: innerHeight, fuoco: document.activeElement.classList.contains('xterm-helper-textarea') };
+      });
+      assert.ok(d.alto < d.finestra && d.basso > 0 && d.fuoco, JSON.stringify(d));
+      assert.notStrictEqual(await sfondo(), chiuso);
+      assert.strictEqual(await pagina.valuta(() => document.getElementById('sommario').textContent), '2 byte su 10');
+      await pagina.chiudi();
+    });
+  }
+
+  test('dall\'indirizzo con #memoria', async () => {
+    // Closed at the visit before, so that the page does not open it from
+    // memory.
+    const prima = await a.nuovapagina(browser, indirizzo).apri();
+    await a.stabile(() => prima.schermo(), invitomenu);
+    await memoriachiusa(prima);
+    await prima.chiudi();
+    const pagina = await a.nuovapagina(browser, `${indirizzo}#memoria`).apri();
+    // The terminal in view again (the emulator draws only what is in view).
+    await pagina.valuta(() => window.scrollTo(0, 0));
+    await a.stabile(() => pagina.schermo(), invitomenu);
+    await a.stabile(() => pagina.valuta(() => String(!document.getElementById('pannello').hidden)), 'true');
     await pagina.chiudi();
   });
 });
