@@ -7,6 +7,9 @@
 (function (radice) {
   // The program's text kept for the next announcement: a screen's worth.
   const TESTOMASSIMO = 1 << 14;
+  // How long an announcement stays in its region: time for a reader,
+  // however busy, to take its text from the event.
+  const DETTO = 2000;
 
   // The program's output since the last announcement; only its last part is
   // kept, which starts at the last clear anyway.
@@ -56,6 +59,7 @@
       this.copia = copia;
       this.terminale = terminale;
       this.dadire = ''; // said first with the next screen
+      this.pulizia = null;
       // Not before the page has loaded and been drawn twice: a browser tells
       // readers of no change made before its accessibility tree of the page
       // is complete, a little after the load.
@@ -91,6 +95,12 @@
       const mostra = () => {
         this.regione.replaceChildren(blocco);
         this.terminale.write('', () => this.copiaschermo());
+        // Once heard, out of the reading order: browse mode past the
+        // screen's copy would read it again as page text.
+        clearTimeout(this.pulizia);
+        this.pulizia = setTimeout(() => {
+          if (this.regione.firstChild === blocco) this.regione.replaceChildren();
+        }, DETTO);
       };
       if (this.pronte) mostra();
       else this.sospeso = mostra;

@@ -65,12 +65,14 @@ PASSI = [
 ]
 
 # Browse mode, then the landmark of the screen's copy, then line by line:
-# each row of the menu once, and no blank row.
+# each row of the menu once, and no blank row; past the region, the page's
+# text, with no blank line and no announcement heard again.
 RIGHE = righe(schermata('menu'))
+DOPOREGIONE = 'Che cosa mostra heading level 2'
 NAVIGAZIONE = [
     (['Insert+a'], ['Browse mode']),
     (['m'], ['Schermo del terminale', RIGHE[0]]),
-] + [(['Down'], [riga]) for riga in RIGHE[1:]]
+] + [(['Down'], [riga]) for riga in RIGHE[1:]] + [(['Down'], ['leaving region', DOPOREGIONE])]
 # What the browser and Orca themselves say while the page opens (the page's
 # title and role when it shows only once it is laid out; when Orca came
 # while the page was still loading, its end and Orca's summary of the page).
@@ -206,8 +208,9 @@ def main():
                 # Firefox under Xvfb often gives no text extents, and Orca's
                 # layout mode then takes the whole page from the landmark on
                 # as one line: there the rows must still be objects of their
-                # own, each spoken once, in order, one after the other.
-                righe = [normale(r) for r in RIGHE]
+                # own, each spoken once, in order, one after the other, and
+                # the page's text right after them.
+                righe = [normale(r) for r in RIGHE] + [DOPOREGIONE]
                 unariga = giusto = any(detti[k:k + len(righe)] == righe for k in range(len(detti))) and all(
                     detti.count(r) == 1 for r in righe)
             esito = 'ok' if giusto else 'SBAGLIATO'
