@@ -202,8 +202,8 @@ async function tasto(browser, url) {
 
 // A paste of 1 MiB of prose at the menu or in an answer: the longest
 // main-thread task in the 5 s after it (the paste's own task included), the
-// JS heap then, and the time from Ctrl-C to the page saying the program was
-// interrupted.
+// JS heap then (garbage included) and after a collection, and the time from
+// Ctrl-C to the page saying the program was interrupted.
 async function incolla(browser, url, inrisposta) {
   const p = await browser.newPage();
   await p.goto(url);
@@ -224,7 +224,12 @@ async function incolla(browser, url, inrisposta) {
     document.activeElement.dispatchEvent(new ClipboardEvent('paste', { clipboardData: dati, bubbles: true, cancelable: true }));
   });
   await a.attendi(5000);
-  const { lunghi, heap } = await p.evaluate(() => ({ lunghi: window.lunghi, heap: performance.memory.usedJSHeapSize }));
+  // performance.memory is coarse and cached: the engine's own figures.
+  const lunghi = await p.evaluate(() => window.lunghi);
+  const cdp = await p.createCDPSession();
+  const heap = (await cdp.send('Runtime.getHeapUsage')).usedSize;
+  await cdp.send('HeapProfiler.collectGarbage');
+  const tenuto = (await cdp.send('Runtime.getHeapUsage')).usedSize;
   const inizio = Date.now();
   await p.keyboard.down('Control');
   await p.keyboard.press('c');
@@ -232,7 +237,7 @@ async function incolla(browser, url, inrisposta) {
   await p.waitForFunction(() => document.getElementById('stato').textContent.includes('interrotto'), { polling: 'raf' });
   const ctrlc = Date.now() - inizio;
   await p.close();
-  return { massimo: Math.max(0, ...lunghi), oltre: lunghi.length, heap, ctrlc };
+  return { massimo: Math.max(0, ...lunghi), oltre: lunghi.length, heap, tenuto, ctrlc };
 }
 
 // Keys pasted in bulk at the menu, as the page works through them: the
@@ -357,7 +362,8 @@ async function riavvii(browser, url, quando) {
     for (const [nome, inrisposta] of [['al menu', false], ['in una risposta', true]]) {
       const m = await incolla(browser, http, inrisposta);
       console.log(`incolla di 1 MiB ${nome}: compito più lungo ${m.massimo.toFixed(0)} ms (${m.oltre} oltre 50 ms in 5 s), ` +
-        `heap JS ${(m.heap / 1e6).toFixed(1)} MB, da Ctrl-C al programma interrotto ${m.ctrlc} ms`);
+        `heap JS ${(m.heap / 1e6).toFixed(1)} MB (${(m.tenuto / 1e6).toFixed(1)} MB dopo una raccolta), ` +
+        `da Ctrl-C al programma interrotto ${m.ctrlc} ms`);
     }
   }
   if (misura('flusso')) {

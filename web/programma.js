@@ -37,12 +37,38 @@
   }
 
   // Runs f in a task of its own, sooner than a timer would: how a program
-  // working through a large paste gives the page its turn.
+  // working through a large paste gives the page its turn. A browser that
+  // puts tasks before frames (Firefox) would draw only every 50-85 ms under
+  // such a stream: once no frame has come for two frames' time, the turns
+  // wait for the next one (or 50 ms, for a window that draws no frames).
   const canale = new MessageChannel();
   const turni = [];
   canale.port1.onmessage = () => turni.shift()();
+  let quadro = 0; // when the last frame came, while turns were asked
+  let chiesto = false; // a frame is awaited
+  let rinviati = 0; // turns that wait for it
+  const riprendi = () => {
+    quadro = performance.now();
+    chiesto = false;
+    for (; rinviati > 0; --rinviati) canale.port2.postMessage(0);
+  };
   Programma.cedi = (f) => {
     turni.push(f);
+    const ora = performance.now();
+    if (!chiesto && !document.hidden) {
+      chiesto = true;
+      const fatto = () => {
+        clearTimeout(scadenza);
+        if (chiesto) riprendi();
+      };
+      const scadenza = setTimeout(fatto, 50);
+      requestAnimationFrame(fatto);
+      if (ora - quadro > 1000) quadro = ora; // the first turn after a rest goes at once
+    }
+    if (chiesto && ora - quadro > 33) {
+      rinviati += 1;
+      return;
+    }
     canale.port2.postMessage(0);
   };
 

@@ -117,16 +117,20 @@
         return this.turno().then((interrotto) => (interrotto ? 'interrotto' : presi));
       }
       if (millisecondi === 0) return Promise.resolve(null);
-      this.riposo = Date.now();
       if (millisecondi < 0 && this.inattesa) this.inattesa();
       return new Promise((fatto) => {
-        const risolvi = (valore) => fatto(valore);
+        // The program runs again from here: its time starts now, not when
+        // it began to wait.
+        const risolvi = (valore) => {
+          this.riposo = Date.now();
+          fatto(valore);
+        };
         risolvi.quanti = quanti;
         let timer = null;
         if (millisecondi > 0) {
           timer = setTimeout(() => {
             this.attesa = null;
-            fatto(null);
+            risolvi(null);
           }, millisecondi);
         }
         this.attesa = { risolvi, timer };

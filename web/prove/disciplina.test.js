@@ -125,6 +125,18 @@ test('in_blocco_a_fette_in_modo_tasto_a_righe_in_modo_riga', async () => {
   assert.deepStrictEqual(await letture(t.d), ['uno\n', 'due\n']);
 });
 
+// A program that waited for a key runs on at once when it comes: its time
+// for the page's turn starts then, not when it began to wait.
+test('dopo_un_attesa_il_turno_non_e_subito', async () => {
+  const t = nuova();
+  t.d.modotasto(true);
+  const attesa = t.d.leggi(10, -1);
+  await new Promise((fatto) => setTimeout(fatto, 30));
+  t.d.tastiera(byte('c'));
+  assert.strictEqual(testo(await attesa), 'c');
+  assert.strictEqual(t.d.pronti.daturno(), false);
+});
+
 test('passando_al_modo_tasto_la_riga_a_meta_si_legge', async () => {
   const t = nuova();
   t.d.tastiera(byte('ab'));
