@@ -9,6 +9,7 @@
 
 (function (radice) {
   const MINIMO = 6;
+  const MASSIMO = 512; // far beyond any screen's
   const COLONNE = 80;
   const RIGHE = 25;
   const COLONNEMINIME = 10;
@@ -19,7 +20,8 @@
   function piugrande(stima, entra) {
     let misura = Math.max(MINIMO, Math.floor(stima * 2) / 2);
     while (misura > MINIMO && !entra(misura)) misura -= 0.5;
-    while (entra(misura + 0.5)) misura += 0.5;
+    // (Bounded: a terminal with no size yet fits at any.)
+    while (misura < MASSIMO && entra(misura + 0.5)) misura += 0.5;
     return misura;
   }
 
