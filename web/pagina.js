@@ -14,7 +14,19 @@ const pronta = () => document.body.classList.remove('preparazione');
 window.addEventListener('load', pronta);
 
 (function () {
-  const programma = new Programma(controllodatiwasm, avviacontrollodati);
+  // The watch on the page's start (in index.html): the parts before this
+  // one all there and of this release, else its message.
+  const avvio = window.controllodatiavvio;
+  if (avvio && !avvio.pronto()) return;
+  let programma;
+  try {
+    programma = new Programma(controllodatiwasm, avviacontrollodati);
+  } catch (e) {
+    console.error(e);
+    if (avvio) avvio.programmaguasto();
+    return;
+  }
+  programma.compilato.catch(() => avvio && avvio.programmaguasto());
   const $ = (id) => document.getElementById(id);
   const stato = $('stato');
   const ricomincia = $('ricomincia');
@@ -127,8 +139,16 @@ window.addEventListener('load', pronta);
     // worker which file to keep; index.html is the folder's own page.
     const nome = location.pathname.split('/').pop();
     const servizio = nome === '' || nome === 'index.html' ? 'servizio.js' : `servizio.js?pagina=${encodeURIComponent(nome)}`;
-    const registra = () => navigator.serviceWorker.register(servizio).catch((e) => console.warn(e));
+    // The worker's script is always asked of the server, whatever its
+    // caching headers say, so that an update is seen at the next visit.
+    const registra = () => navigator.serviceWorker.register(servizio, { updateViaCache: 'none' }).catch((e) => console.warn(e));
     if ('serviceWorker' in navigator) {
+      // The worker asks which release each open page is, before it lets an
+      // old release go: this page's is in the address of its scripts.
+      const impronta = new URL(document.currentScript ? document.currentScript.src : location.href).search.slice(1);
+      navigator.serviceWorker.addEventListener('message', (e) => {
+        if (e.data === 'rilascio?' && e.ports[0]) e.ports[0].postMessage(impronta);
+      });
       if (document.readyState === 'complete') registra();
       else window.addEventListener('load', registra, { once: true });
     }
@@ -137,4 +157,5 @@ window.addEventListener('load', pronta);
   ricomincia.addEventListener('click', avvia);
   pronta();
   avvia();
+  if (avvio) avvio.partitoora();
 })();
