@@ -1,0 +1,342 @@
+// SPDX-License-Identifier: MIT
+// Releases against a server that fails on demand, in Chromium and Firefox
+// (MOTORE): an update that meets a missing, failing, cut or damaged file
+// runs the release kept whole; a server half updated never shows a page of
+// two releases; a page that cannot start says why, in Italian; old caching
+// headers do not hold an update back; an old release's cache stays while a
+// page of it is open.
+'use strict';
+
+const { after, before, describe, test } = require('node:test');
+const assert = require('node:assert');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const http = require('node:http');
+const os = require('node:os');
+const path = require('node:path');
+const { pathToFileURL } = require('node:url');
+const a = require('./aiuto.js');
+
+const invitomenu = a.righe(a.schermata('menu')).pop();
+const sorgenti = path.join(__dirname, '..');
+const tipi = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
+
+let lavoro;
+let uno;
+let due;
+before(() => {
+  lavoro = fs.mkdtempSync(path.join(os.tmpdir(), 'controllodati-rilasci-'));
+  uno = rilascio('uno', '1.0.0-uno');
+  due = rilascio('due', '2.0.0-due');
+});
+after(() => fs.rmSync(lavoro, { recursive: true, force: true }));
+
+// A release of its own, built from the page as the build makes one: another
+// title, another line in the glue.
+function rilascio(nome, versione) {
+  const cartella = path.join(lavoro, nome);
+  fs.cpSync(process.env.PAGINA, cartella, { recursive: true });
+  const origine = path.join(path.dirname(process.env.PAGINA), 'CMakeFiles', 'pagina.dir', 'index.html');
+  const html = path.join(lavoro, `${nome}.html`);
+  fs.writeFileSync(html, fs.readFileSync(origine, 'utf8').replace(/<title>[^<]*</, `<title>controllodati ${versione}<`));
+  const glue = path.join(cartella, 'pagina.js');
+  fs.writeFileSync(glue, fs.readFileSync(glue, 'utf8').replace("'use strict';", `'use strict';\nwindow.versione = '${versione}';`));
+  const servizio = fs.readFileSync(path.join(cartella, 'servizio.js'), 'utf8');
+  const usati = JSON.parse(/const FILE = (.*);/.exec(servizio)[1]).concat(JSON.parse(/const SEMPLICI = (.*);/.exec(servizio)[1]));
+  execFileSync(process.execPath, [path.join(sorgenti, 'rilascio.js'), html, path.join(sorgenti, 'servizio.js'), cartella, ...usati]);
+  return cartella;
+}
+
+// The server: each file from the folder of cartella, or of altre[file]; a
+// fault for a file in guasti: 404, 500, cut short (with the whole length
+// said, or none), or bytes changed in the middle.
+function server() {
+  const s = http.createServer((richiesta, risposta) => {
+    const nome = decodeURIComponent(new URL(richiesta.url, 'http://x').pathname).slice(1) || 'index.html';
+    const cartella = s.altre[nome] || s.cartella;
+    const file = path.join(cartella, nome);
+    const guasto = s.guasti[nome];
+    if (guasto === '404' || !file.startsWith(cartella) || !fs.existsSync(file)) {
+      risposta.writeHead(404);
+      risposta.end();
+      return;
+    }
+    if (guasto === '500') {
+      risposta.writeHead(500, { 'Content-Type': 'text/html' });
+      risposta.end('<h1>Errore del server</h1>');
+      return;
+    }
+    let dati = fs.readFileSync(file);
+    const intestazioni = { 'Content-Type': tipi[path.extname(nome)] || 'application/octet-stream' };
+    if (s.vecchio) intestazioni['Last-Modified'] = 'Mon, 01 Jan 2024 00:00:00 GMT';
+    if (guasto === 'corrotto') {
+      dati = Buffer.from(dati);
+      for (let i = Math.floor(dati.length / 2); i < dati.length / 2 + 64 && i < dati.length; ++i) dati[i] ^= 0x55;
+    }
+    if (guasto === 'tronco' || guasto === 'troncosenzalunghezza') {
+      if (guasto === 'tronco') intestazioni['Content-Length'] = dati.length;
+      risposta.writeHead(200, intestazioni);
+      risposta.write(dati.subarray(0, Math.floor(dati.length / 2)));
+      setTimeout(() => risposta.destroy(), 50);
+      return;
+    }
+    risposta.writeHead(200, intestazioni);
+    risposta.end(dati);
+  });
+  s.cartella = uno;
+  s.altre = {};
+  s.guasti = {};
+  s.vecchio = false;
+  return new Promise((fatto) => s.listen(0, '127.0.0.1', () => fatto(s)));
+}
+
+// What a visit shows: the release of its title and of its glue, the
+// fingerprints of what it loaded, the start's message, the menu.
+async function visita(contesto, indirizzo) {
+  const p = await contesto.newPage();
+  await p.goto(indirizzo, { waitUntil: 'load' }).catch(() => {});
+  const fine = Date.now() + 12000;
+  let vista;
+  for (;;) {
+    vista = await p
+      .evaluate((invito) => {
+        const guasto = document.getElementById('guasto');
+        return {
+          titolo: document.title,
+          versione: window.versione || null,
+          menu: Boolean(document.querySelector('.xterm-rows')?.textContent.includes(invito)),
+          guasto: guasto && !guasto.hidden ? guasto.textContent : null,
+          impronte: [
+            ...new Set(
+              performance
+                .getEntriesByType('resource')
+                .map((r) => new URL(r.name))
+                .filter((u) => /\.(js|css)$/.test(u.pathname) && !u.pathname.endsWith('servizio.js'))
+                .map((u) => u.search),
+            ),
+          ].length,
+        };
+      }, invitomenu)
+      .catch(() => null);
+    if ((vista && (vista.menu || vista.guasto)) || Date.now() > fine) break;
+    await a.attendi(100);
+  }
+  return { p, vista };
+}
+
+// The worker of the page's release active, its release kept.
+async function tenuta(p) {
+  await p.evaluate(async () => {
+    const r = await navigator.serviceWorker.ready;
+    for (let i = 0; i < 100 && (!r.active || r.active.state !== 'activated'); ++i) await new Promise((f) => setTimeout(f, 50));
+  });
+}
+
+let browser;
+let s;
+let indirizzo;
+before(async () => {
+  browser = await a.browser();
+  s = await server();
+  indirizzo = `http://127.0.0.1:${s.address().port}/`;
+});
+after(async () => {
+  s.close();
+  s.closeAllConnections();
+  await browser.close();
+});
+
+// A context of its own for each case: no worker, no cache.
+async function contesto() {
+  return browser.createBrowserContext();
+}
+
+const intera = (v, versione) => {
+  assert.ok(v && v.menu, JSON.stringify(v));
+  assert.strictEqual(v.guasto, null);
+  assert.strictEqual(v.titolo, `controllodati ${versione}`);
+  assert.strictEqual(v.versione, versione);
+  assert.strictEqual(v.impronte, 1);
+};
+
+describe("un aggiornamento guasto lascia la versione conservata", () => {
+  const casi = [
+    ['index.html', '404'],
+    ['index.html', '500'],
+    ['index.html', 'troncosenzalunghezza'],
+    ['pagina.js', '404'],
+    ['pagina.js', 'corrotto'],
+    ['controllodati-wasm.js', 'tronco'],
+    ['riga.js', '500'],
+    ['stile.css', 'corrotto'],
+    ['servizio.js', '404'],
+  ];
+  for (const [file, guasto] of casi) {
+    test(`${file} ${guasto}`, async () => {
+      const c = await contesto();
+      try {
+        s.cartella = uno;
+        s.guasti = {};
+        s.altre = {};
+        let { p, vista } = await visita(c, indirizzo);
+        intera(vista, '1.0.0-uno');
+        await tenuta(p);
+        await p.close();
+        s.cartella = due;
+        s.guasti = { [file]: guasto };
+        ({ p, vista } = await visita(c, indirizzo));
+        intera(vista, '1.0.0-uno');
+        await p.close();
+        // Mended, the next visit gets the new release.
+        s.guasti = {};
+        ({ p, vista } = await visita(c, indirizzo));
+        intera(vista, '2.0.0-due');
+        await p.close();
+      } finally {
+        await c.close();
+      }
+    });
+  }
+});
+
+// A server half updated, as a CDN with stale edges: the page from one
+// release, the rest from the other.
+describe('mai una pagina di due versioni', () => {
+  const misti = [
+    // name, where the page comes from, where the rest comes from
+    ['pagina_vecchia_file_nuovi', uno, due],
+    ['pagina_nuova_file_vecchi', due, uno],
+  ];
+  for (const [nome, paginada, restoda] of misti) {
+    test(`${nome}, alla prima visita: dice che cosa non va`, async () => {
+      const c = await contesto();
+      try {
+        s.cartella = restoda;
+        s.guasti = {};
+        s.altre = { 'index.html': paginada };
+        const { p, vista } = await visita(c, indirizzo);
+        assert.ok(vista && !vista.menu, JSON.stringify(vista));
+        assert.match(vista.guasto, /La pagina non è partita: .* di un'altra versione della pagina\..*Ricarica la pagina/);
+        await p.close();
+      } finally {
+        await c.close();
+      }
+    });
+    test(`${nome}, con una versione conservata: quella, intera`, async () => {
+      const c = await contesto();
+      try {
+        s.cartella = uno;
+        s.guasti = {};
+        s.altre = {};
+        let { p, vista } = await visita(c, indirizzo);
+        await tenuta(p);
+        await p.close();
+        s.cartella = restoda;
+        s.altre = { 'index.html': paginada };
+        ({ p, vista } = await visita(c, indirizzo));
+        intera(vista, '1.0.0-uno');
+        await p.close();
+      } finally {
+        await c.close();
+      }
+    });
+  }
+});
+
+// A page that cannot start says so, from the network and from a folder.
+describe('una pagina che non parte lo dice', () => {
+  const casi = [
+    // file, fault, what the message says
+    ['pagina.js', '404', /il file pagina\.js non è arrivato o è danneggiato/],
+    ['riga.js', '404', /il file riga\.js non è arrivato o è danneggiato/],
+    ['controllodati-wasm.js', 'programma', /il programma \(controllodati-wasm\.js\) è danneggiato/],
+  ];
+  for (const [file, guasto, atteso] of casi) {
+    test(`${file} ${guasto}, in rete e da file://`, async () => {
+      const cartella = path.join(lavoro, `guasta-${file}`);
+      fs.rmSync(cartella, { recursive: true, force: true });
+      fs.cpSync(uno, cartella, { recursive: true });
+      const dove = path.join(cartella, file);
+      if (guasto === '404') fs.rmSync(dove);
+      // Bytes that are no base64 in the embedded program.
+      else fs.writeFileSync(dove, fs.readFileSync(dove, 'utf8').replace(/'[A-Za-z0-9+/]{200}/, (m) => `'${'*'.repeat(200)}`));
+      const c = await contesto();
+      try {
+        s.cartella = cartella;
+        s.guasti = {};
+        s.altre = {};
+        for (const indirizzopagina of [indirizzo, pathToFileURL(path.join(cartella, 'index.html')).href]) {
+          const inizio = Date.now();
+          const { p, vista } = await visita(c, indirizzopagina);
+          assert.ok(vista && vista.guasto, `${indirizzopagina}: ${JSON.stringify(vista)}`);
+          assert.match(vista.guasto, atteso);
+          assert.match(vista.guasto, /Ricarica la pagina/);
+          assert.ok(Date.now() - inizio < 8000, `${Date.now() - inizio} ms`);
+          // In place of the terminal, and to screen readers.
+          const posto = await p.evaluate(() => ({
+            ruolo: document.getElementById('guasto').getAttribute('role'),
+            terminale: document.getElementById('terminale').hidden,
+            visibile: !document.body.classList.contains('preparazione'),
+          }));
+          assert.deepStrictEqual(posto, { ruolo: 'alert', terminale: true, visibile: true });
+          await p.close();
+        }
+      } finally {
+        await c.close();
+      }
+    });
+  }
+});
+
+test('con Last-Modified vecchio, la nuova versione alla visita dopo', async () => {
+  const c = await contesto();
+  try {
+    s.cartella = uno;
+    s.guasti = {};
+    s.altre = {};
+    s.vecchio = true;
+    let { p, vista } = await visita(c, indirizzo);
+    await tenuta(p);
+    await p.close();
+    // A visit of a few seconds, as a pupil's, then the deploy.
+    ({ p, vista } = await visita(c, indirizzo));
+    await p.close();
+    s.cartella = due;
+    ({ p, vista } = await visita(c, indirizzo));
+    intera(vista, '2.0.0-due');
+    await p.close();
+  } finally {
+    s.vecchio = false;
+    await c.close();
+  }
+});
+
+test('la versione di una pagina aperta resta finché la pagina è aperta', async () => {
+  const c = await contesto();
+  try {
+    s.cartella = uno;
+    s.guasti = {};
+    s.altre = {};
+    // A first visit, not controlled by any worker, left open.
+    const { p: aperta } = await visita(c, indirizzo);
+    await tenuta(aperta);
+    s.cartella = due;
+    let { p, vista } = await visita(c, indirizzo);
+    intera(vista, '2.0.0-due');
+    await p.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+    await p.close();
+    // The new release's worker takes over; the old release stays kept.
+    await a.attendi(1500);
+    const cache = await aperta.evaluate(() => caches.keys());
+    assert.strictEqual(cache.length, 2, JSON.stringify(cache));
+    // And what that page needs of it still comes.
+    const risposta = await aperta.evaluate(async () => {
+      const r = await caches.match(document.querySelector('script[src^="riga.js"]').src);
+      return Boolean(r);
+    });
+    assert.ok(risposta);
+    await aperta.close();
+  } finally {
+    await c.close();
+  }
+});
