@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Puts the program's WebAssembly in a script of its own, as base64, and
 // removes the .wasm: a page opened from file:// may load scripts but not
-// fetch a file. The page compiles it once for every run.
+// fetch a file. The script starts compiling it, once for every run.
 // Usage: node incorpora.js controllodati.wasm controllodati-wasm.js
 'use strict';
 
@@ -9,5 +9,19 @@ const fs = require('node:fs');
 
 const [wasm, script] = process.argv.slice(2);
 const base64 = fs.readFileSync(wasm).toString('base64');
-fs.writeFileSync(script, `// SPDX-License-Identifier: MIT\n'use strict';\nvar controllodatiwasm = '${base64}';\n`);
+// Compiled from the moment the script runs, the page's first, while the
+// others load and run: WebAssembly.compile works off the main thread.
+const compila = `var controllodaticompilato = (function () {
+  try {
+    var testo = atob(controllodatiwasm);
+    var byte = new Uint8Array(testo.length);
+    for (var i = 0; i < testo.length; ++i) byte[i] = testo.charCodeAt(i);
+    return WebAssembly.compile(byte);
+  } catch (e) {
+    return Promise.reject(e);
+  }
+})();
+controllodaticompilato.catch(function () {}); // the page reports it
+`;
+fs.writeFileSync(script, `// SPDX-License-Identifier: MIT\n'use strict';\nvar controllodatiwasm = '${base64}';\n${compila}`);
 fs.unlinkSync(wasm);

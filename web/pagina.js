@@ -18,15 +18,11 @@ window.addEventListener('load', pronta);
   // one all there and of this release, else its message.
   const avvio = window.controllodatiavvio;
   if (avvio && !avvio.pronto()) return;
-  let programma;
-  try {
-    programma = new Programma(controllodatiwasm, avviacontrollodati);
-  } catch (e) {
+  const programma = new Programma(controllodaticompilato, avviacontrollodati);
+  programma.compilato.catch((e) => {
     console.error(e);
     if (avvio) avvio.programmaguasto();
-    return;
-  }
-  programma.compilato.catch(() => avvio && avvio.programmaguasto());
+  });
   const $ = (id) => document.getElementById(id);
   const stato = $('stato');
   const ricomincia = $('ricomincia');

@@ -7,13 +7,11 @@
 
 (function (radice) {
   class Programma {
-    // wasm: the embedded base64; modulo: the program's module factory.
-    constructor(wasm, modulo) {
+    // compilato: the program's module being compiled (its script starts
+    // it); modulo: the program's module factory.
+    constructor(compilato, modulo) {
       this.modulo = modulo;
-      const testo = atob(wasm);
-      const byte = new Uint8Array(testo.length);
-      for (let i = 0; i < testo.length; ++i) byte[i] = testo.charCodeAt(i);
-      this.compilato = WebAssembly.compile(byte);
+      this.compilato = compilato;
     }
 
     // One run with the page's console (Module.pagina); resolves with its

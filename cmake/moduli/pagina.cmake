@@ -24,17 +24,20 @@ target_link_options(controllodati PRIVATE -sASYNCIFY -sMODULARIZE=1
   -sEXPORT_NAME=avviacontrollodati -sENVIRONMENT=web -sEXIT_RUNTIME=1
   -sEXPORTED_RUNTIME_METHODS=ccall)
 find_program(NODE node REQUIRED)
+# (Linked again when the script that embeds it changes.)
+set_property(TARGET controllodati APPEND PROPERTY LINK_DEPENDS ${web}/incorpora.js)
 add_custom_command(TARGET controllodati POST_BUILD
   COMMAND ${NODE} ${web}/incorpora.js ${pagina}/controllodati.wasm ${pagina}/controllodati-wasm.js
   BYPRODUCTS ${pagina}/controllodati-wasm.js VERBATIM)
 
-# The page's parts, in the order the page loads them after the terminal
-# emulator: each a script of its own that gives one global to those after
-# it; then the program, embedded, and its module; then the glue.
+# The page's parts, in the order the page loads them: the program, embedded,
+# first, so that it compiles while the rest loads; the terminal emulator;
+# each part a script of its own that gives one global to those after it;
+# the program's module; then the glue.
 set(parti riga.js pronti.js coda.js disciplina.js tasti.js entrata.js caratteri.js memoria.js
           misura.js adattamento.js annunci.js terminale.js comandi.js programma.js)
 set(SCRIPT "")
-foreach(script xterm.js ${parti} controllodati-wasm.js controllodati.js pagina.js)
+foreach(script controllodati-wasm.js xterm.js ${parti} controllodati.js pagina.js)
   string(APPEND SCRIPT "<script src=\"${script}\"></script>\n")
 endforeach()
 string(STRIP "${SCRIPT}" SCRIPT)
