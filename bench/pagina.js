@@ -81,7 +81,7 @@ t.write(${JSON.stringify(`\x1b[H\x1b[2J${menu}`)});
   return { dove, pagina: pathToFileURL(indice).href, emulatore: pathToFileURL(emulatore).href };
 }
 
-async function tempomenu(aiuto, b, url) {
+async function tempomenu(aiuto, b, url, rallenta = 1) {
   if (aiuto.motore === 'webkit') {
     await b.sessione('POST', '/url', { url });
     for (;;) {
@@ -91,8 +91,10 @@ async function tempomenu(aiuto, b, url) {
     }
   }
   const p = await b.newPage();
+  // A slower device: Chromium's CPU throttling, from before the load.
+  if (rallenta > 1) await (await p.createCDPSession()).send('Emulation.setCPUThrottlingRate', { rate: rallenta });
   await p.goto(url);
-  const t = await (await p.waitForFunction(() => window.tempomenu, { timeout: 10000 })).jsonValue();
+  const t = await (await p.waitForFunction(() => window.tempomenu, { timeout: 30000 })).jsonValue();
   await p.close();
   return t;
 }
@@ -111,14 +113,15 @@ async function conmotore(motore, f) {
   }
 }
 
-// The page and the emulator alone, loaded in turns in one engine.
-function caricamento(motore, pagine) {
+// The page and the emulator alone, loaded in turns in one engine (in
+// Chromium, with the CPU rallenta times slower).
+function caricamento(motore, pagine, rallenta = 1) {
   return conmotore(motore, async (aiuto, b) => {
     const tempi = { pagina: [], emulatore: [] };
-    await tempomenu(aiuto, b, pagine.pagina);
-    await tempomenu(aiuto, b, pagine.emulatore);
+    await tempomenu(aiuto, b, pagine.pagina, rallenta);
+    await tempomenu(aiuto, b, pagine.emulatore, rallenta);
     for (let i = 0; i < giri; ++i) {
-      for (const quale of ['pagina', 'emulatore']) tempi[quale].push(await tempomenu(aiuto, b, pagine[quale]));
+      for (const quale of ['pagina', 'emulatore']) tempi[quale].push(await tempomenu(aiuto, b, pagine[quale], rallenta));
     }
     return { pagina: mediana(tempi.pagina), emulatore: mediana(tempi.emulatore) };
   });
@@ -343,9 +346,10 @@ async function riavvii(browser, url, quando) {
   if (misura('carico')) {
     const pagine = confronto(process.env.PROGRAMMA || path.resolve(cartella, '..', '..', 'build', 'controllodati'));
     console.log(`\n| motore (mediana di ${giri}, a turno) | la pagina | l'emulatore da solo | rapporto |\n| --- | --- | --- | --- |`);
-    for (const motore of ['chromium', 'firefox', 'webkit']) {
-      const t = await caricamento(motore, pagine);
-      console.log(`| ${motore} | ${t.pagina.toFixed(0)} ms | ${t.emulatore.toFixed(0)} ms | ${(t.pagina / t.emulatore).toFixed(2)} |`);
+    for (const [motore, rallenta] of [['chromium', 1], ['firefox', 1], ['webkit', 1], ['chromium', 4], ['chromium', 6]]) {
+      const t = await caricamento(motore, pagine, rallenta);
+      const nome = rallenta > 1 ? `${motore}, CPU ${rallenta} volte più lenta` : motore;
+      console.log(`| ${nome} | ${t.pagina.toFixed(0)} ms | ${t.emulatore.toFixed(0)} ms | ${(t.pagina / t.emulatore).toFixed(2)} |`);
     }
     fs.rmSync(pagine.dove, { recursive: true, force: true });
   }
