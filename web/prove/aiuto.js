@@ -497,8 +497,54 @@ function barra() {
   return v.offsetWidth - v.clientWidth;
 }
 
+// ---- releases, for the tests of the page served over the network -------
+
+// A copy of the built page in lavoro/nome; with versione, a release of its
+// own, fingerprinted anew as the build does: another title, and the glue
+// says it as window.versione.
+function rilascio(lavoro, nome, versione) {
+  const cartella = path.join(lavoro, nome);
+  fs.cpSync(pagina, cartella, { recursive: true });
+  if (!versione) return cartella;
+  const origine = path.join(path.dirname(pagina), 'CMakeFiles', 'pagina.dir', 'index.html');
+  const html = path.join(lavoro, `${nome}.html`);
+  fs.writeFileSync(html, fs.readFileSync(origine, 'utf8').replace(/<title>[^<]*</, `<title>controllodati ${versione}<`));
+  const glue = path.join(cartella, 'pagina.js');
+  fs.writeFileSync(glue, fs.readFileSync(glue, 'utf8').replace("'use strict';", `'use strict';\nwindow.versione = '${versione}';`));
+  const servizio = fs.readFileSync(path.join(cartella, 'servizio.js'), 'utf8');
+  const usati = JSON.parse(/const FILE = (.*);/.exec(servizio)[1]).concat(JSON.parse(/const SEMPLICI = (.*);/.exec(servizio)[1]));
+  const sorgenti = path.join(__dirname, '..');
+  execFileSync(process.execPath, [path.join(sorgenti, 'rilascio.js'), html, path.join(sorgenti, 'servizio.js'), cartella, ...usati]);
+  return cartella;
+}
+
+// The fingerprints on the scripts and style sheets a page has loaded.
+function impronte(p) {
+  return p.evaluate(() => [
+    ...new Set(
+      performance
+        .getEntriesByType('resource')
+        .map((r) => new URL(r.name))
+        .filter((u) => /\.(js|css)$/.test(u.pathname) && !u.pathname.endsWith('servizio.js'))
+        .map((u) => u.search),
+    ),
+  ]);
+}
+
+// The worker of the page's release active, keeping it: the caches then.
+function tenuta(p) {
+  return p.evaluate(async () => {
+    const r = await navigator.serviceWorker.ready;
+    for (let i = 0; i < 100 && (!r.active || r.active.state !== 'activated'); ++i) await new Promise((f) => setTimeout(f, 50));
+    return caches.keys();
+  });
+}
+
 module.exports = {
   barra,
+  impronte,
+  rilascio,
+  tenuta,
   misure,
   attendi,
   browser,

@@ -6,14 +6,12 @@
 
 const { after, before, test } = require('node:test');
 const assert = require('node:assert');
-const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const a = require('./aiuto.js');
 
 const invitomenu = a.righe(a.schermata('menu')).pop();
-const sorgenti = path.join(__dirname, '..');
 
 let lavoro;
 before(() => {
@@ -21,50 +19,14 @@ before(() => {
 });
 after(() => fs.rmSync(lavoro, { recursive: true, force: true }));
 
-// A copy of the built page; with versione, a release of its own: another
-// title and another script, fingerprinted anew as the build does.
-function rilascio(nome, versione) {
-  const cartella = path.join(lavoro, nome);
-  fs.cpSync(process.env.PAGINA, cartella, { recursive: true });
-  if (versione) {
-    const origine = path.join(path.dirname(process.env.PAGINA), 'CMakeFiles', 'pagina.dir', 'index.html');
-    const html = path.join(lavoro, `${nome}.html`);
-    fs.writeFileSync(html, fs.readFileSync(origine, 'utf8').replace(/<title>[^<]*</, `<title>controllodati ${versione}<`));
-    fs.appendFileSync(path.join(cartella, 'pagina.js'), `// ${versione}\n`);
-    const servizio = fs.readFileSync(path.join(cartella, 'servizio.js'), 'utf8');
-    const usati = JSON.parse(/const FILE = (.*);/.exec(servizio)[1]).concat(JSON.parse(/const SEMPLICI = (.*);/.exec(servizio)[1]));
-    execFileSync(process.execPath, [path.join(sorgenti, 'rilascio.js'), html, path.join(sorgenti, 'servizio.js'), cartella, ...usati]);
-  }
-  return cartella;
-}
+const rilascio = (nome, versione) => a.rilascio(lavoro, nome, versione);
 
 // What the page is made of: its title, and the fingerprint on each script
 // and style sheet it loaded.
-const fatta = (p) =>
-  p.evaluate(() => ({
-    titolo: document.title,
-    impronte: [
-      ...new Set(
-        performance
-          .getEntriesByType('resource')
-          .map((r) => new URL(r.name))
-          .filter((u) => /\.(js|css)$/.test(u.pathname) && !u.pathname.endsWith('servizio.js'))
-          .map((u) => u.search),
-      ),
-    ],
-  }));
+const fatta = async (p) => ({ titolo: await p.title(), impronte: await a.impronte(p) });
 
 async function menu(p) {
   await p.waitForFunction((t) => document.querySelector('.xterm-rows')?.textContent.includes(t), { timeout: 10000 }, invitomenu);
-}
-
-// The service worker of the page's release, active and keeping it.
-async function tenuta(p) {
-  return p.evaluate(async () => {
-    const r = await navigator.serviceWorker.ready;
-    for (let i = 0; i < 100 && (!r.active || r.active.state !== 'activated'); ++i) await new Promise((f) => setTimeout(f, 50));
-    return caches.keys();
-  });
 }
 
 function spegni(server) {
@@ -92,7 +54,7 @@ test('installabile, e senza rete dopo una visita', () =>
     p.on('pageerror', (e) => errori.push(String(e)));
     await p.goto(indirizzo);
     await menu(p);
-    assert.strictEqual((await tenuta(p)).length, 1);
+    assert.strictEqual((await a.tenuta(p)).length, 1);
     const cdp = await p.createCDPSession();
     const manifesto = await cdp.send('Page.getAppManifest');
     assert.deepStrictEqual(manifesto.errors, []);
@@ -125,7 +87,7 @@ test('rinominata controllodati.html, senza rete dopo una visita', () => {
     const p = await browser.newPage();
     await p.goto(`${indirizzo}controllodati.html`);
     await menu(p);
-    assert.strictEqual((await tenuta(p)).length, 1);
+    assert.strictEqual((await a.tenuta(p)).length, 1);
     spegni(server);
     await p.reload();
     await menu(p);
@@ -142,7 +104,7 @@ test('una nuova versione prende il posto della vecchia, intera', () => {
       return p;
     };
     let p = await visita();
-    const [primacache] = await tenuta(p);
+    const [primacache] = await a.tenuta(p);
     const prima = await fatta(p);
     await p.close();
 

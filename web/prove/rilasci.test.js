@@ -9,7 +9,6 @@
 
 const { after, before, describe, test } = require('node:test');
 const assert = require('node:assert');
-const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const http = require('node:http');
 const os = require('node:os');
@@ -18,7 +17,6 @@ const { pathToFileURL } = require('node:url');
 const a = require('./aiuto.js');
 
 const invitomenu = a.righe(a.schermata('menu')).pop();
-const sorgenti = path.join(__dirname, '..');
 const tipi = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
 
 let lavoro;
@@ -26,26 +24,10 @@ let uno;
 let due;
 before(() => {
   lavoro = fs.mkdtempSync(path.join(os.tmpdir(), 'controllodati-rilasci-'));
-  uno = rilascio('uno', '1.0.0-uno');
-  due = rilascio('due', '2.0.0-due');
+  uno = a.rilascio(lavoro, 'uno', '1.0.0-uno');
+  due = a.rilascio(lavoro, 'due', '2.0.0-due');
 });
 after(() => fs.rmSync(lavoro, { recursive: true, force: true }));
-
-// A release of its own, built from the page as the build makes one: another
-// title, another line in the glue.
-function rilascio(nome, versione) {
-  const cartella = path.join(lavoro, nome);
-  fs.cpSync(process.env.PAGINA, cartella, { recursive: true });
-  const origine = path.join(path.dirname(process.env.PAGINA), 'CMakeFiles', 'pagina.dir', 'index.html');
-  const html = path.join(lavoro, `${nome}.html`);
-  fs.writeFileSync(html, fs.readFileSync(origine, 'utf8').replace(/<title>[^<]*</, `<title>controllodati ${versione}<`));
-  const glue = path.join(cartella, 'pagina.js');
-  fs.writeFileSync(glue, fs.readFileSync(glue, 'utf8').replace("'use strict';", `'use strict';\nwindow.versione = '${versione}';`));
-  const servizio = fs.readFileSync(path.join(cartella, 'servizio.js'), 'utf8');
-  const usati = JSON.parse(/const FILE = (.*);/.exec(servizio)[1]).concat(JSON.parse(/const SEMPLICI = (.*);/.exec(servizio)[1]));
-  execFileSync(process.execPath, [path.join(sorgenti, 'rilascio.js'), html, path.join(sorgenti, 'servizio.js'), cartella, ...usati]);
-  return cartella;
-}
 
 // The server: each file from the folder of cartella, or of altre[file]; a
 // fault for a file in guasti: 404, 500, cut short (with the whole length
@@ -106,30 +88,21 @@ async function visita(contesto, indirizzo) {
           versione: window.versione || null,
           menu: Boolean(document.querySelector('.xterm-rows')?.textContent.includes(invito)),
           guasto: guasto && !guasto.hidden ? guasto.textContent : null,
-          impronte: [
-            ...new Set(
-              performance
-                .getEntriesByType('resource')
-                .map((r) => new URL(r.name))
-                .filter((u) => /\.(js|css)$/.test(u.pathname) && !u.pathname.endsWith('servizio.js'))
-                .map((u) => u.search),
-            ),
-          ].length,
         };
       }, invitomenu)
       .catch(() => null);
     if ((vista && (vista.menu || vista.guasto)) || Date.now() > fine) break;
     await a.attendi(100);
   }
+  if (vista) vista.impronte = (await a.impronte(p)).length;
   return { p, vista };
 }
 
-// The worker of the page's release active, its release kept.
-async function tenuta(p) {
-  await p.evaluate(async () => {
-    const r = await navigator.serviceWorker.ready;
-    for (let i = 0; i < 100 && (!r.active || r.active.state !== 'activated'); ++i) await new Promise((f) => setTimeout(f, 50));
-  });
+// A visit whose page is closed once seen.
+async function vedi(contesto) {
+  const { p, vista } = await visita(contesto, indirizzo);
+  await p.close();
+  return vista;
 }
 
 let browser;
@@ -146,9 +119,30 @@ after(async () => {
   await browser.close();
 });
 
-// A context of its own for each case: no worker, no cache.
-async function contesto() {
-  return browser.createBrowserContext();
+// What the server sends from now on.
+function servi(cartella, { altre = {}, guasti = {} } = {}) {
+  s.cartella = cartella;
+  s.altre = altre;
+  s.guasti = guasti;
+}
+
+// prova(contesto) in a context of its own: no worker, no cache.
+async function incontesto(prova) {
+  const c = await browser.createBrowserContext();
+  try {
+    await prova(c);
+  } finally {
+    await c.close();
+  }
+}
+
+// A first visit to release 1, which its worker keeps: what it showed.
+async function conservata(c) {
+  servi(uno);
+  const { p, vista } = await visita(c, indirizzo);
+  await a.tenuta(p);
+  await p.close();
+  return vista;
 }
 
 const intera = (v, versione) => {
@@ -172,30 +166,15 @@ describe("un aggiornamento guasto lascia la versione conservata", () => {
     ['servizio.js', '404'],
   ];
   for (const [file, guasto] of casi) {
-    test(`${file} ${guasto}`, async () => {
-      const c = await contesto();
-      try {
-        s.cartella = uno;
-        s.guasti = {};
-        s.altre = {};
-        let { p, vista } = await visita(c, indirizzo);
-        intera(vista, '1.0.0-uno');
-        await tenuta(p);
-        await p.close();
-        s.cartella = due;
-        s.guasti = { [file]: guasto };
-        ({ p, vista } = await visita(c, indirizzo));
-        intera(vista, '1.0.0-uno');
-        await p.close();
+    test(`${file} ${guasto}`, () =>
+      incontesto(async (c) => {
+        intera(await conservata(c), '1.0.0-uno');
+        servi(due, { guasti: { [file]: guasto } });
+        intera(await vedi(c), '1.0.0-uno');
         // Mended, the next visit gets the new release.
-        s.guasti = {};
-        ({ p, vista } = await visita(c, indirizzo));
-        intera(vista, '2.0.0-due');
-        await p.close();
-      } finally {
-        await c.close();
-      }
-    });
+        servi(due);
+        intera(await vedi(c), '2.0.0-due');
+      }));
   }
 });
 
@@ -204,42 +183,23 @@ describe("un aggiornamento guasto lascia la versione conservata", () => {
 describe('mai una pagina di due versioni', () => {
   const misti = [
     // name, where the page comes from, where the rest comes from
-    ['pagina_vecchia_file_nuovi', uno, due],
-    ['pagina_nuova_file_vecchi', due, uno],
+    ['pagina_vecchia_file_nuovi', () => uno, () => due],
+    ['pagina_nuova_file_vecchi', () => due, () => uno],
   ];
   for (const [nome, paginada, restoda] of misti) {
-    test(`${nome}, alla prima visita: dice che cosa non va`, async () => {
-      const c = await contesto();
-      try {
-        s.cartella = restoda;
-        s.guasti = {};
-        s.altre = { 'index.html': paginada };
-        const { p, vista } = await visita(c, indirizzo);
+    test(`${nome}, alla prima visita: dice che cosa non va`, () =>
+      incontesto(async (c) => {
+        servi(restoda(), { altre: { 'index.html': paginada() } });
+        const vista = await vedi(c);
         assert.ok(vista && !vista.menu, JSON.stringify(vista));
         assert.match(vista.guasto, /La pagina non è partita: .* di un'altra versione della pagina\..*Ricarica la pagina/);
-        await p.close();
-      } finally {
-        await c.close();
-      }
-    });
-    test(`${nome}, con una versione conservata: quella, intera`, async () => {
-      const c = await contesto();
-      try {
-        s.cartella = uno;
-        s.guasti = {};
-        s.altre = {};
-        let { p, vista } = await visita(c, indirizzo);
-        await tenuta(p);
-        await p.close();
-        s.cartella = restoda;
-        s.altre = { 'index.html': paginada };
-        ({ p, vista } = await visita(c, indirizzo));
-        intera(vista, '1.0.0-uno');
-        await p.close();
-      } finally {
-        await c.close();
-      }
-    });
+      }));
+    test(`${nome}, con una versione conservata: quella, intera`, () =>
+      incontesto(async (c) => {
+        await conservata(c);
+        servi(restoda(), { altre: { 'index.html': paginada() } });
+        intera(await vedi(c), '1.0.0-uno');
+      }));
   }
 });
 
@@ -252,7 +212,7 @@ describe('una pagina che non parte lo dice', () => {
     ['controllodati-wasm.js', 'programma', /il programma \(controllodati-wasm\.js\) è danneggiato/],
   ];
   for (const [file, guasto, atteso] of casi) {
-    test(`${file} ${guasto}, in rete e da file://`, async () => {
+    test(`${file} ${guasto}, in rete e da file://`, () => {
       const cartella = path.join(lavoro, `guasta-${file}`);
       fs.rmSync(cartella, { recursive: true, force: true });
       fs.cpSync(uno, cartella, { recursive: true });
@@ -260,11 +220,8 @@ describe('una pagina che non parte lo dice', () => {
       if (guasto === '404') fs.rmSync(dove);
       // Bytes that are no base64 in the embedded program.
       else fs.writeFileSync(dove, fs.readFileSync(dove, 'utf8').replace(/'[A-Za-z0-9+/]{200}/, (m) => `'${'*'.repeat(200)}`));
-      const c = await contesto();
-      try {
-        s.cartella = cartella;
-        s.guasti = {};
-        s.altre = {};
+      return incontesto(async (c) => {
+        servi(cartella);
         for (const indirizzopagina of [indirizzo, pathToFileURL(path.join(cartella, 'index.html')).href]) {
           const inizio = Date.now();
           const { p, vista } = await visita(c, indirizzopagina);
@@ -281,47 +238,33 @@ describe('una pagina che non parte lo dice', () => {
           assert.deepStrictEqual(posto, { ruolo: 'alert', terminale: true, visibile: true });
           await p.close();
         }
-      } finally {
-        await c.close();
-      }
+      });
     });
   }
 });
 
-test('con Last-Modified vecchio, la nuova versione alla visita dopo', async () => {
-  const c = await contesto();
-  try {
-    s.cartella = uno;
-    s.guasti = {};
-    s.altre = {};
+test('con Last-Modified vecchio, la nuova versione alla visita dopo', () =>
+  incontesto(async (c) => {
     s.vecchio = true;
-    let { p, vista } = await visita(c, indirizzo);
-    await tenuta(p);
-    await p.close();
-    // A visit of a few seconds, as a pupil's, then the deploy.
-    ({ p, vista } = await visita(c, indirizzo));
-    await p.close();
-    s.cartella = due;
-    ({ p, vista } = await visita(c, indirizzo));
-    intera(vista, '2.0.0-due');
-    await p.close();
-  } finally {
-    s.vecchio = false;
-    await c.close();
-  }
-});
+    try {
+      await conservata(c);
+      // A visit of a few seconds, as a pupil's, then the deploy.
+      await vedi(c);
+      servi(due);
+      intera(await vedi(c), '2.0.0-due');
+    } finally {
+      s.vecchio = false;
+    }
+  }));
 
-test('la versione di una pagina aperta resta finché la pagina è aperta', async () => {
-  const c = await contesto();
-  try {
-    s.cartella = uno;
-    s.guasti = {};
-    s.altre = {};
+test('la versione di una pagina aperta resta finché la pagina è aperta', () =>
+  incontesto(async (c) => {
+    servi(uno);
     // A first visit, not controlled by any worker, left open.
     const { p: aperta } = await visita(c, indirizzo);
-    await tenuta(aperta);
-    s.cartella = due;
-    let { p, vista } = await visita(c, indirizzo);
+    await a.tenuta(aperta);
+    servi(due);
+    const { p, vista } = await visita(c, indirizzo);
     intera(vista, '2.0.0-due');
     await p.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
     await p.close();
@@ -336,7 +279,4 @@ test('la versione di una pagina aperta resta finché la pagina è aperta', async
     });
     assert.ok(risposta);
     await aperta.close();
-  } finally {
-    await c.close();
-  }
-});
+  }));
