@@ -199,8 +199,10 @@
         if (sotto > 0) finestra.scrollBy(0, sotto);
         else if (sopra > 0) finestra.scrollBy(0, -sopra);
       };
-      // Once a frame: a program's output moves the cursor many times a
-      // frame, and each look at the field's place lays the page out.
+      // At once when the visible part changes (an on-screen keyboard
+      // opens); for the cursor, once a frame: a program's output moves it
+      // many times a frame, and each look at the field's place lays the
+      // page out.
       let previsto = false;
       const poi = () => {
         if (previsto) return;
@@ -210,7 +212,7 @@
           segui();
         });
       };
-      if (finestra.visualViewport) finestra.visualViewport.addEventListener('resize', poi);
+      if (finestra.visualViewport) finestra.visualViewport.addEventListener('resize', segui);
       this.emulatore.onCursorMove(poi);
       this.emulatore.onRender(poi);
     }
