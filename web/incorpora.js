@@ -10,13 +10,22 @@ const fs = require('node:fs');
 const [wasm, script] = process.argv.slice(2);
 const base64 = fs.readFileSync(wasm).toString('base64');
 // Compiled from the moment the script runs, the page's first, while the
-// others load and run: WebAssembly.compile works off the main thread.
+// others load and run: WebAssembly.compile works off the main thread. The
+// page's start takes the module as soon as it is there, or compiles the
+// bytes itself when it comes first (a few milliseconds), so that the first
+// screen is drawn in the frame that shows the page.
 const compila = `var controllodaticompilato = (function () {
   try {
     var testo = atob(controllodatiwasm);
     var byte = new Uint8Array(testo.length);
     for (var i = 0; i < testo.length; ++i) byte[i] = testo.charCodeAt(i);
-    return WebAssembly.compile(byte);
+    var compilato = WebAssembly.compile(byte);
+    compilato.byte = byte;
+    compilato.then(function (m) {
+      compilato.modulo = m;
+      compilato.byte = null;
+    }, function () {});
+    return compilato;
   } catch (e) {
     return Promise.reject(e);
   }

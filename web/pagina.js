@@ -82,7 +82,7 @@ window.addEventListener('load', pronta);
     ricomincia.classList.add('nascosto');
     stato.textContent = 'Programma in esecuzione.';
     annunci.premetti(stato.textContent);
-    terminale.emulatore.reset();
+    if (disciplina !== null) terminale.emulatore.reset(); // the first run has a new terminal
     disciplina = new Disciplina((byte) => terminale.scrivi(byte));
     inesecuzione = true;
     risposta = null;
@@ -118,8 +118,19 @@ window.addEventListener('load', pronta);
         },
       })
       .then(finito);
-    terminale.emulatore.focus();
+    if (primavolta) {
+      // At the page's start the field takes the keyboard with the first
+      // screen, in its frame: focusing lays the page out, and the frame
+      // does that anyway. Unless the user went elsewhere meanwhile.
+      primavolta = false;
+      const disegnato = terminale.emulatore.onRender(() => {
+        disegnato.dispose();
+        const ora = document.activeElement;
+        if (ora === null || ora === document.body) terminale.emulatore.focus();
+      });
+    } else terminale.emulatore.focus();
   }
+  let primavolta = true;
 
   Comandi.collega(document, { entrata, terminale, memoria, aperta: () => mostrariga() });
 

@@ -14,13 +14,41 @@
       this.compilato = compilato;
     }
 
+    // The module without waiting: compiled already, or compiled here from
+    // its bytes; null where the browser will not (the promise then says).
+    subito() {
+      const c = this.compilato;
+      if (!c.modulo && c.byte) {
+        try {
+          c.modulo = new WebAssembly.Module(c.byte);
+        } catch (e) {
+          // the compile under way reports it
+        }
+        c.byte = null;
+      }
+      return c.modulo || null;
+    }
+
     // One run with the page's console (Module.pagina); resolves with its
-    // exit status, 1 when it could not start.
+    // exit status, 1 when it could not start. The instance is made at once
+    // when the module is there, so that the run starts in the same task and
+    // its first screen comes with the page's first frame.
     esegui(pagina) {
       return new Promise((fatto) => {
         const istanzia = (importazioni, ricevi) => {
+          const m = this.subito();
+          let istanza = null;
+          try {
+            istanza = m && new WebAssembly.Instance(m, importazioni);
+          } catch (e) {
+            istanza = null;
+          }
+          if (istanza) {
+            ricevi(istanza, m);
+            return {};
+          }
           this.compilato
-            .then((m) => WebAssembly.instantiate(m, importazioni).then((i) => ricevi(i, m)))
+            .then((c) => WebAssembly.instantiate(c, importazioni).then((i) => ricevi(i, c)))
             .catch((errore) => {
               console.error(errore);
               fatto(1);

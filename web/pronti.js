@@ -20,7 +20,9 @@
       // How reads give the page its turn: at least every few milliseconds,
       // a read that has its bytes waits for a task of its own.
       this.cedi = (f) => setTimeout(f, 0);
-      this.riposo = Date.now();
+      // Since when the program has run without a turn: from its first read
+      // on (its start and first screen come in one go).
+      this.riposo = null;
       this.liberato = () => {}; // a read took bytes: room for more
       this.letti = () => {}; // the bytes a read took
       this.inattesa = null; // the program waits for the user
@@ -91,7 +93,7 @@
     // a program working through what it holds already (keys read ahead)
     // gives it at its next write.
     daturno() {
-      return Date.now() - this.riposo >= 8;
+      return this.riposo !== null && Date.now() - this.riposo >= 8;
     }
 
     // The page's turn, in a task of its own; resolves with whether Ctrl-C
@@ -113,6 +115,7 @@
       if (this.blocchi.length > 0) {
         const presi = this.prendi(quanti);
         this.liberato();
+        if (this.riposo === null) this.riposo = Date.now();
         if (!this.daturno()) return Promise.resolve(presi);
         return this.turno().then((interrotto) => (interrotto ? 'interrotto' : presi));
       }

@@ -125,16 +125,20 @@ test('in_blocco_a_fette_in_modo_tasto_a_righe_in_modo_riga', async () => {
   assert.deepStrictEqual(await letture(t.d), ['uno\n', 'due\n']);
 });
 
-// A program that waited for a key runs on at once when it comes: its time
-// for the page's turn starts then, not when it began to wait.
-test('dopo_un_attesa_il_turno_non_e_subito', async () => {
+// A program runs on without a turn from its start to its first read, and
+// from a key it waited for: its time for the page's turn starts then.
+test('il_turno_non_viene_dopo_un_attesa_ne_all_avvio', async () => {
+  const pausa = () => new Promise((fatto) => setTimeout(fatto, 30));
+  const appena = nuova();
+  await pausa();
+  assert.strictEqual(appena.d.pronti.daturno(), false, 'all\'avvio');
   const t = nuova();
   t.d.modotasto(true);
   const attesa = t.d.leggi(10, -1);
-  await new Promise((fatto) => setTimeout(fatto, 30));
+  await pausa();
   t.d.tastiera(byte('c'));
   assert.strictEqual(testo(await attesa), 'c');
-  assert.strictEqual(t.d.pronti.daturno(), false);
+  assert.strictEqual(t.d.pronti.daturno(), false, 'dopo un\'attesa');
 });
 
 test('passando_al_modo_tasto_la_riga_a_meta_si_legge', async () => {
