@@ -16,7 +16,15 @@ endif()
 
 set(CONTROLLODATI_GOOGLETEST "" CACHE PATH "Sorgenti di GoogleTest, per i test della compilazione per Windows")
 if(BUILD_TESTING AND NOT WIN32 AND NOT EMSCRIPTEN AND NOT CMAKE_CROSSCOMPILING)
-  add_subdirectory(tests)
+  # The program builds without GoogleTest; its tests need it (CI checks
+  # that they are all there).
+  find_package(GTest QUIET)
+  if(GTest_FOUND)
+    add_subdirectory(tests)
+  else()
+    message(NOTICE "controllodati: GoogleTest non c'è, i test sono spenti "
+                   "(per averli: apt-get install libgtest-dev, poi configura di nuovo)")
+  endif()
 elseif(BUILD_TESTING AND CONTROLLODATI_GOOGLETEST)
   # The decoder's table for a cross build too (Windows, arm64), from
   # GoogleTest's sources (-DCONTROLLODATI_GOOGLETEST=/usr/src/googletest);

@@ -60,7 +60,8 @@ const char *const aiuto =
     "  --help      mostra questo aiuto ed esce\n"
     "  --version   mostra la versione ed esce\n"
     "\n"
-    "Il manuale completo: man controllodati\n";
+    "Il manuale completo: man controllodati; prima di installare il programma,\n"
+    "dalla cartella dei sorgenti: man -l build/controllodati.1\n";
 
 const char *const versione = "controllodati " CONTROLLODATI_VERSIONE "\n"
                              "Copyright (C) 2026 gli autori di controllodati. Licenza MIT.\n";
