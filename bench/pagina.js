@@ -11,18 +11,18 @@
 // the engine as it ships and with its optimising compilers off.
 // Usage: node bench/pagina.js [build-web] [part...]   (after npm ci in web/)
 // The parts: peso, menu, carico, cambi, tasto, incolla, flusso, memoria.
-'use strict';
+"use strict";
 
-const { execFileSync } = require('node:child_process');
-const fs = require('node:fs');
-const os = require('node:os');
-const path = require('node:path');
-const zlib = require('node:zlib');
-const { pathToFileURL } = require('node:url');
+const { execFileSync } = require("node:child_process");
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const zlib = require("node:zlib");
+const { pathToFileURL } = require("node:url");
 
-const cartella = path.resolve(process.argv[2] || 'build-web', 'pagina');
+const cartella = path.resolve(process.argv[2] || "build-web", "pagina");
 process.env.PAGINA = cartella;
-const a = require('../web/prove/aiuto.js');
+const a = require("../web/prove/aiuto.js");
 
 const giri = 15;
 const parti = process.argv.slice(3);
@@ -38,10 +38,10 @@ async function menu(browser, url) {
     await p.goto(url);
     const ms = await p.waitForFunction(
       () => {
-        const righe = document.querySelector('.xterm-rows');
-        return righe && righe.textContent.includes('Inserisci una scelta') && performance.now();
+        const righe = document.querySelector(".xterm-rows");
+        return righe && righe.textContent.includes("Inserisci una scelta") && performance.now();
       },
-      { polling: 'raf', timeout: 10000 },
+      { polling: "raf", timeout: 10000 },
     );
     tempi.push(await ms.jsonValue());
     await p.close();
@@ -64,35 +64,38 @@ const orologio = `<script>(() => {
 // A copy of the page with the clock, and beside it the emulator alone with
 // the program's first screen written at once: the emulator's own cost.
 function confronto(programma) {
-  const dove = fs.mkdtempSync(path.join(os.tmpdir(), 'controllodati-banco-'));
+  const dove = fs.mkdtempSync(path.join(os.tmpdir(), "controllodati-banco-"));
   fs.cpSync(cartella, dove, { recursive: true });
-  const indice = path.join(dove, 'index.html');
-  fs.writeFileSync(indice, fs.readFileSync(indice, 'utf8').replace('<head>', `<head>${orologio}`));
-  let menu = execFileSync(programma, { input: '' }).toString();
-  menu = menu.slice(0, menu.indexOf('invio :') + 8).replace(/\n/g, '\r\n');
-  const emulatore = path.join(dove, 'emulatore.html');
-  fs.writeFileSync(emulatore, `<!DOCTYPE html><html lang="it"><head><meta charset="utf-8">${orologio}
+  const indice = path.join(dove, "index.html");
+  fs.writeFileSync(indice, fs.readFileSync(indice, "utf8").replace("<head>", `<head>${orologio}`));
+  let menu = execFileSync(programma, { input: "" }).toString();
+  menu = menu.slice(0, menu.indexOf("invio :") + 8).replace(/\n/g, "\r\n");
+  const emulatore = path.join(dove, "emulatore.html");
+  fs.writeFileSync(
+    emulatore,
+    `<!DOCTYPE html><html lang="it"><head><meta charset="utf-8">${orologio}
 <link rel="stylesheet" href="xterm.css"></head><body><div id="t"></div><script src="xterm.js"></script><script>
 const t = new Terminal({ cols: 80, rows: 25, fontSize: 16, scrollback: 0, cursorBlink: false,
   fontFamily: '"DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace' });
 t.open(document.getElementById('t'));
 t.write(${JSON.stringify(`\x1b[H\x1b[2J${menu}`)});
-</script></body></html>`);
+</script></body></html>`,
+  );
   return { dove, pagina: pathToFileURL(indice).href, emulatore: pathToFileURL(emulatore).href };
 }
 
 async function tempomenu(aiuto, b, url, rallenta = 1) {
-  if (aiuto.motore === 'webkit') {
-    await b.sessione('POST', '/url', { url });
+  if (aiuto.motore === "webkit") {
+    await b.sessione("POST", "/url", { url });
     for (;;) {
-      const t = await b.sessione('POST', '/execute/sync', { script: 'return window.tempomenu || null', args: [] });
+      const t = await b.sessione("POST", "/execute/sync", { script: "return window.tempomenu || null", args: [] });
       if (t) return t;
       await aiuto.attendi(10);
     }
   }
   const p = await b.newPage();
   // A slower device: Chromium's CPU throttling, from before the load.
-  if (rallenta > 1) await (await p.createCDPSession()).send('Emulation.setCPUThrottlingRate', { rate: rallenta });
+  if (rallenta > 1) await (await p.createCDPSession()).send("Emulation.setCPUThrottlingRate", { rate: rallenta });
   await p.goto(url);
   const t = await (await p.waitForFunction(() => window.tempomenu, { timeout: 30000 })).jsonValue();
   await p.close();
@@ -102,14 +105,14 @@ async function tempomenu(aiuto, b, url, rallenta = 1) {
 // f(aiuto, browser) with the helpers and a browser of one engine.
 async function conmotore(motore, f) {
   process.env.MOTORE = motore;
-  delete require.cache[require.resolve('../web/prove/aiuto.js')];
-  const aiuto = require('../web/prove/aiuto.js');
+  delete require.cache[require.resolve("../web/prove/aiuto.js")];
+  const aiuto = require("../web/prove/aiuto.js");
   const b = await aiuto.browser();
   try {
     return await f(aiuto, b);
   } finally {
     await b.close();
-    process.env.MOTORE = 'chromium';
+    process.env.MOTORE = "chromium";
   }
 }
 
@@ -121,7 +124,8 @@ function caricamento(motore, pagine, rallenta = 1) {
     await tempomenu(aiuto, b, pagine.pagina, rallenta);
     await tempomenu(aiuto, b, pagine.emulatore, rallenta);
     for (let i = 0; i < giri; ++i) {
-      for (const quale of ['pagina', 'emulatore']) tempi[quale].push(await tempomenu(aiuto, b, pagine[quale], rallenta));
+      for (const quale of ["pagina", "emulatore"])
+        tempi[quale].push(await tempomenu(aiuto, b, pagine[quale], rallenta));
     }
     return { pagina: mediana(tempi.pagina), emulatore: mediana(tempi.emulatore) };
   });
@@ -133,29 +137,34 @@ async function cambi(browser, url) {
   const p = await browser.newPage();
   await p.setViewport({ width: 1280, height: 800 });
   await p.goto(url);
-  await p.waitForFunction(() => document.querySelector('.xterm-rows')?.textContent.includes('Inserisci una scelta'));
+  await p.waitForFunction(() => document.querySelector(".xterm-rows")?.textContent.includes("Inserisci una scelta"));
   const tablet = { hasTouch: true, isMobile: true };
   const passi = [
-    ['finestra più piccola', { width: 1024, height: 768 }],
-    ['finestra più grande', { width: 1920, height: 1080 }],
-    ['tablet in orizzontale', { width: 1024, height: 768, ...tablet, isLandscape: true }],
-    ['rotazione', { width: 768, height: 1024, ...tablet }],
-    ['telefono in orizzontale', { width: 844, height: 390, ...tablet, isLandscape: true }],
-    ['schermo intero', 'intero'],
+    ["finestra più piccola", { width: 1024, height: 768 }],
+    ["finestra più grande", { width: 1920, height: 1080 }],
+    ["tablet in orizzontale", { width: 1024, height: 768, ...tablet, isLandscape: true }],
+    ["rotazione", { width: 768, height: 1024, ...tablet }],
+    ["telefono in orizzontale", { width: 844, height: 390, ...tablet, isLandscape: true }],
+    ["schermo intero", "intero"],
   ];
   const risultati = [];
   const traccia = path.join(os.tmpdir(), `controllodati-traccia-${process.pid}.json`);
   for (const [nome, misura] of passi) {
-    if (misura === 'intero') await p.setViewport({ width: 1280, height: 800 });
+    if (misura === "intero") await p.setViewport({ width: 1280, height: 800 });
     await a.attendi(300);
-    await p.tracing.start({ path: traccia, categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline'] });
-    if (misura === 'intero') await p.click('#schermointero');
+    await p.tracing.start({
+      path: traccia,
+      categories: ["devtools.timeline", "disabled-by-default-devtools.timeline"],
+    });
+    if (misura === "intero") await p.click("#schermointero");
     else await p.setViewport(misura);
     await a.attendi(500);
     await p.tracing.stop();
-    const eventi = JSON.parse(fs.readFileSync(traccia, 'utf8')).traceEvents;
-    const principale = new Set(eventi.filter((e) => e.name === 'thread_name' && e.args.name === 'CrRendererMain').map((e) => e.tid));
-    const compiti = eventi.filter((e) => principale.has(e.tid) && e.name === 'RunTask' && e.dur);
+    const eventi = JSON.parse(fs.readFileSync(traccia, "utf8")).traceEvents;
+    const principale = new Set(
+      eventi.filter((e) => e.name === "thread_name" && e.args.name === "CrRendererMain").map((e) => e.tid),
+    );
+    const compiti = eventi.filter((e) => principale.has(e.tid) && e.name === "RunTask" && e.dur);
     risultati.push([nome, Math.max(0, ...compiti.map((e) => e.dur / 1000))]);
   }
   fs.rmSync(traccia, { force: true });
@@ -169,13 +178,19 @@ async function cambi(browser, url) {
 async function tasto(browser, url) {
   const p = await browser.newPage();
   await p.goto(url);
-  await p.waitForFunction(() => document.querySelector('.xterm-rows')?.textContent.includes('Inserisci una scelta'));
+  await p.waitForFunction(() => document.querySelector(".xterm-rows")?.textContent.includes("Inserisci una scelta"));
   await p.evaluate(() => {
-    const righe = document.querySelector('.xterm-rows');
+    const righe = document.querySelector(".xterm-rows");
     window.misure = [];
     window.atteso = null;
     let inizio = null;
-    document.addEventListener('keydown', (e) => { inizio = e.timeStamp; }, { capture: true });
+    document.addEventListener(
+      "keydown",
+      (e) => {
+        inizio = e.timeStamp;
+      },
+      { capture: true },
+    );
     new MutationObserver(() => {
       if (inizio !== null && righe.textContent.includes(window.atteso)) {
         window.misure.push(performance.now() - inizio);
@@ -192,8 +207,14 @@ async function tasto(browser, url) {
     requestAnimationFrame(quadro);
   });
   for (let i = 0; i < 2 * giri; ++i) {
-    for (const [t, atteso] of [['x', 'Scelta non consentita'], ['k', 'Inserisci una scelta']]) {
-      const prima = await p.evaluate((a) => { window.atteso = a; return window.misure.length; }, atteso);
+    for (const [t, atteso] of [
+      ["x", "Scelta non consentita"],
+      ["k", "Inserisci una scelta"],
+    ]) {
+      const prima = await p.evaluate((a) => {
+        window.atteso = a;
+        return window.misure.length;
+      }, atteso);
       await p.keyboard.press(t);
       await p.waitForFunction((n) => window.misure.length > n, {}, prima);
     }
@@ -210,34 +231,38 @@ async function tasto(browser, url) {
 async function incolla(browser, url, inrisposta) {
   const p = await browser.newPage();
   await p.goto(url);
-  await p.waitForFunction(() => document.querySelector('.xterm-rows')?.textContent.includes('Inserisci una scelta'));
+  await p.waitForFunction(() => document.querySelector(".xterm-rows")?.textContent.includes("Inserisci una scelta"));
   if (inrisposta) {
-    await p.keyboard.press('c');
-    await p.waitForFunction(() => document.querySelector('.xterm-rows').textContent.includes('Inserisci una parola'));
+    await p.keyboard.press("c");
+    await p.waitForFunction(() => document.querySelector(".xterm-rows").textContent.includes("Inserisci una parola"));
   }
   await p.evaluate(() => {
     window.lunghi = [];
     new PerformanceObserver((l) => {
       for (const e of l.getEntries()) window.lunghi.push(e.duration);
-    }).observe({ type: 'longtask' });
-    const frase = 'Lorem ipsum dolor sit amet, consectetur adipiscing elit.\n';
+    }).observe({ type: "longtask" });
+    const frase = "Lorem ipsum dolor sit amet, consectetur adipiscing elit.\n";
     const testo = frase.repeat(Math.ceil((1 << 20) / frase.length)).slice(0, 1 << 20);
     const dati = new DataTransfer();
-    dati.setData('text/plain', testo);
-    document.activeElement.dispatchEvent(new ClipboardEvent('paste', { clipboardData: dati, bubbles: true, cancelable: true }));
+    dati.setData("text/plain", testo);
+    document.activeElement.dispatchEvent(
+      new ClipboardEvent("paste", { clipboardData: dati, bubbles: true, cancelable: true }),
+    );
   });
   await a.attendi(5000);
   // performance.memory is coarse and cached: the engine's own figures.
   const lunghi = await p.evaluate(() => window.lunghi);
   const cdp = await p.createCDPSession();
-  const heap = (await cdp.send('Runtime.getHeapUsage')).usedSize;
-  await cdp.send('HeapProfiler.collectGarbage');
-  const tenuto = (await cdp.send('Runtime.getHeapUsage')).usedSize;
+  const heap = (await cdp.send("Runtime.getHeapUsage")).usedSize;
+  await cdp.send("HeapProfiler.collectGarbage");
+  const tenuto = (await cdp.send("Runtime.getHeapUsage")).usedSize;
   const inizio = Date.now();
-  await p.keyboard.down('Control');
-  await p.keyboard.press('c');
-  await p.keyboard.up('Control');
-  await p.waitForFunction(() => document.getElementById('stato').textContent.includes('interrotto'), { polling: 'raf' });
+  await p.keyboard.down("Control");
+  await p.keyboard.press("c");
+  await p.keyboard.up("Control");
+  await p.waitForFunction(() => document.getElementById("stato").textContent.includes("interrotto"), {
+    polling: "raf",
+  });
   const ctrlc = Date.now() - inizio;
   await p.close();
   return { massimo: Math.max(0, ...lunghi), oltre: lunghi.length, heap, tenuto, ctrlc };
@@ -250,25 +275,25 @@ async function incolla(browser, url, inrisposta) {
 // when Ctrl-C comes into the paste. Medians of five runs.
 const prove = [
   // name, text, what its end shows, or else when Ctrl-C comes (ms)
-  ['6.000 x al menu', 'x'.repeat(6000) + 'i', 'Inserisci il numero'],
-  ['2.000 risposte incollate', 'cabc\rx'.repeat(2000) + 'i', 'Inserisci il numero'],
-  ['100 KB al menu, Ctrl-C dopo 1 s', 'x'.repeat(100 * 1024), null, 1000],
-  ['2.000 risposte, Ctrl-C dopo 100 ms', 'cabc\rx'.repeat(2000), null, 100],
+  ["6.000 x al menu", "x".repeat(6000) + "i", "Inserisci il numero"],
+  ["2.000 risposte incollate", "cabc\rx".repeat(2000) + "i", "Inserisci il numero"],
+  ["100 KB al menu, Ctrl-C dopo 1 s", "x".repeat(100 * 1024), null, 1000],
+  ["2.000 risposte, Ctrl-C dopo 100 ms", "cabc\rx".repeat(2000), null, 100],
 ];
 
 async function flusso(aiuto, b, url, [, testo, atteso, dopo]) {
   const p = aiuto.nuovapagina(b, url);
   await p.apri();
-  await aiuto.stabile(() => p.schermo(), 'Inserisci una scelta');
+  await aiuto.stabile(() => p.schermo(), "Inserisci una scelta");
   await p.valuta((atteso) => {
     const s = { lunghi: null, quadro: 0, fine: null, interrotto: null };
     window.sonda = s;
     const adesso = () => performance.timeOrigin + performance.now();
-    if ((PerformanceObserver.supportedEntryTypes || []).includes('longtask')) {
+    if ((PerformanceObserver.supportedEntryTypes || []).includes("longtask")) {
       s.lunghi = [];
       new PerformanceObserver((l) => {
         for (const e of l.getEntries()) s.lunghi.push(e.duration);
-      }).observe({ type: 'longtask' });
+      }).observe({ type: "longtask" });
     }
     let ultimo = null;
     const quadro = (t) => {
@@ -277,11 +302,11 @@ async function flusso(aiuto, b, url, [, testo, atteso, dopo]) {
       if (s.fine === null && s.interrotto === null) requestAnimationFrame(quadro);
     };
     requestAnimationFrame(quadro);
-    const righe = document.querySelector('.xterm-rows');
-    const stato = document.getElementById('stato');
+    const righe = document.querySelector(".xterm-rows");
+    const stato = document.getElementById("stato");
     new MutationObserver(() => {
       if (s.fine === null && atteso && righe.textContent.includes(atteso)) s.fine = adesso();
-      if (s.interrotto === null && stato.textContent.includes('interrotto')) s.interrotto = adesso();
+      if (s.interrotto === null && stato.textContent.includes("interrotto")) s.interrotto = adesso();
     }).observe(document.body, { subtree: true, childList: true, characterData: true });
     s.inizio = adesso();
   }, atteso);
@@ -290,7 +315,7 @@ async function flusso(aiuto, b, url, [, testo, atteso, dopo]) {
   if (atteso === null) {
     await aiuto.attendi(dopo);
     const inviato = Date.now();
-    await p.tasti({ tasto: 'Control+c' });
+    await p.tasti({ tasto: "Control+c" });
     for (;;) {
       const fatto = await p.valuta(() => window.sonda.interrotto);
       if (fatto !== null) {
@@ -323,79 +348,105 @@ async function riavvii(browser, url, quando) {
   await p.apri();
   const misure = [];
   for (let i = 1; i <= quando[quando.length - 1]; ++i) {
-    await a.stabile(() => p.schermo(), 'Inserisci una scelta');
-    await p.tasti({ tasto: 'Control+d' }, 'k');
-    await a.stabile(() => p.stato(), 'Programma terminato');
+    await a.stabile(() => p.schermo(), "Inserisci una scelta");
+    await p.tasti({ tasto: "Control+d" }, "k");
+    await a.stabile(() => p.stato(), "Programma terminato");
     if (quando.includes(i)) misure.push({ giro: i, ...(await p.memoria()) });
-    await p.tasti({ tasto: 'Enter' });
+    await p.tasti({ tasto: "Enter" });
   }
   await p.chiudi();
   return misure;
 }
 
 (async () => {
-  if (misura('peso')) peso();
+  if (misura("peso")) peso();
   const browser = await a.browser();
   const server = await a.servi();
   const http = `http://127.0.0.1:${server.address().port}/`;
-  const file = pathToFileURL(path.join(cartella, 'index.html')).href;
-  if (misura('menu')) {
+  const file = pathToFileURL(path.join(cartella, "index.html")).href;
+  if (misura("menu")) {
     console.log(`menu sullo schermo da file:// (mediana di ${giri}): ${(await menu(browser, file)).toFixed(0)} ms`);
-    console.log(`menu sullo schermo da http://127.0.0.1 (mediana di ${giri}): ${(await menu(browser, http)).toFixed(0)} ms`);
+    console.log(
+      `menu sullo schermo da http://127.0.0.1 (mediana di ${giri}): ${(await menu(browser, http)).toFixed(0)} ms`,
+    );
   }
-  if (misura('carico')) {
-    const pagine = confronto(process.env.PROGRAMMA || path.resolve(cartella, '..', '..', 'build', 'controllodati'));
-    console.log(`\n| motore (mediana di ${giri}, a turno) | la pagina | l'emulatore da solo | rapporto |\n| --- | --- | --- | --- |`);
-    for (const [motore, rallenta] of [['chromium', 1], ['firefox', 1], ['webkit', 1], ['chromium', 4], ['chromium', 6]]) {
+  if (misura("carico")) {
+    const pagine = confronto(process.env.PROGRAMMA || path.resolve(cartella, "..", "..", "build", "controllodati"));
+    console.log(
+      `\n| motore (mediana di ${giri}, a turno) | la pagina | l'emulatore da solo | rapporto |\n| --- | --- | --- | --- |`,
+    );
+    for (const [motore, rallenta] of [
+      ["chromium", 1],
+      ["firefox", 1],
+      ["webkit", 1],
+      ["chromium", 4],
+      ["chromium", 6],
+    ]) {
       const t = await caricamento(motore, pagine, rallenta);
       const nome = rallenta > 1 ? `${motore}, CPU ${rallenta} volte più lenta` : motore;
-      console.log(`| ${nome} | ${t.pagina.toFixed(0)} ms | ${t.emulatore.toFixed(0)} ms | ${(t.pagina / t.emulatore).toFixed(2)} |`);
+      console.log(
+        `| ${nome} | ${t.pagina.toFixed(0)} ms | ${t.emulatore.toFixed(0)} ms | ${(t.pagina / t.emulatore).toFixed(2)} |`,
+      );
     }
     fs.rmSync(pagine.dove, { recursive: true, force: true });
   }
-  if (misura('cambi')) {
-    console.log('\n| cambio della finestra | compito più lungo |\n| --- | --- |');
+  if (misura("cambi")) {
+    console.log("\n| cambio della finestra | compito più lungo |\n| --- | --- |");
     for (const [nome, ms] of await cambi(browser, http)) console.log(`| ${nome} | ${ms.toFixed(1)} ms |`);
   }
-  if (misura('tasto')) {
+  if (misura("tasto")) {
     const { misure, quadro } = await tasto(browser, http);
-    console.log(`\ndal tasto alla schermata (${misure.length} tasti): mediana ${mediana(misure).toFixed(1)} ms, ` +
-      `p90 ${percentile(misure, 0.9).toFixed(1)} ms; intervallo tra i quadri ${quadro.toFixed(1)} ms`);
+    console.log(
+      `\ndal tasto alla schermata (${misure.length} tasti): mediana ${mediana(misure).toFixed(1)} ms, ` +
+        `p90 ${percentile(misure, 0.9).toFixed(1)} ms; intervallo tra i quadri ${quadro.toFixed(1)} ms`,
+    );
   }
-  if (misura('incolla')) {
-    for (const [nome, inrisposta] of [['al menu', false], ['in una risposta', true]]) {
+  if (misura("incolla")) {
+    for (const [nome, inrisposta] of [
+      ["al menu", false],
+      ["in una risposta", true],
+    ]) {
       const m = await incolla(browser, http, inrisposta);
-      console.log(`incolla di 1 MiB ${nome}: compito più lungo ${m.massimo.toFixed(0)} ms (${m.oltre} oltre 50 ms in 5 s), ` +
-        `heap JS ${(m.heap / 1e6).toFixed(1)} MB (${(m.tenuto / 1e6).toFixed(1)} MB dopo una raccolta), ` +
-        `da Ctrl-C al programma interrotto ${m.ctrlc} ms`);
+      console.log(
+        `incolla di 1 MiB ${nome}: compito più lungo ${m.massimo.toFixed(0)} ms (${m.oltre} oltre 50 ms in 5 s), ` +
+          `heap JS ${(m.heap / 1e6).toFixed(1)} MB (${(m.tenuto / 1e6).toFixed(1)} MB dopo una raccolta), ` +
+          `da Ctrl-C al programma interrotto ${m.ctrlc} ms`,
+      );
     }
   }
-  if (misura('flusso')) {
-    console.log('\n| incollato (mediana di 5) | motore | compito più lungo | quadro più lungo | fino all\'ultimo tasto | da Ctrl-C all\'interruzione |');
-    console.log('| --- | --- | --- | --- | --- | --- |');
-    const ms = (v) => (v === null ? '-' : `${v.toFixed(0)} ms`);
-    for (const motore of ['chromium', 'firefox', 'webkit']) {
+  if (misura("flusso")) {
+    console.log(
+      "\n| incollato (mediana di 5) | motore | compito più lungo | quadro più lungo | fino all'ultimo tasto | da Ctrl-C all'interruzione |",
+    );
+    console.log("| --- | --- | --- | --- | --- | --- |");
+    const ms = (v) => (v === null ? "-" : `${v.toFixed(0)} ms`);
+    for (const motore of ["chromium", "firefox", "webkit"]) {
       await conmotore(motore, async (aiuto, b) => {
-        const servito = await aiuto.servi(motore === 'webkit');
+        const servito = await aiuto.servi(motore === "webkit");
         const indirizzo = `http://127.0.0.1:${servito.address().port}/`;
         for (const prova of prove) {
           const giri5 = [];
           for (let i = 0; i < 5; ++i) giri5.push(await flusso(aiuto, b, indirizzo, prova));
           const m = (k) => (giri5[0][k] === null ? null : mediana(giri5.map((g) => g[k])));
-          console.log(`| ${prova[0]} | ${motore} | ${ms(m('lungo'))} | ${ms(m('quadro'))} | ${ms(m('durata'))} | ${ms(m('ctrlc'))} |`);
+          console.log(
+            `| ${prova[0]} | ${motore} | ${ms(m("lungo"))} | ${ms(m("quadro"))} | ${ms(m("durata"))} | ${ms(m("ctrlc"))} |`,
+          );
         }
         servito.close();
       });
     }
   }
-  if (misura('memoria')) {
+  if (misura("memoria")) {
     const quando = [10, 50, 100, 200];
-    const interprete = await a.browser({}, ['--max-opt=0', '--no-lazy-feedback-allocation']);
-    console.log(`\n| dopo le esecuzioni | ${quando.join(' | ')} |\n| --- |${' --- |'.repeat(quando.length)}`);
-    for (const [nome, b] of [['heap JS', browser], ['heap JS, senza compilatori ottimizzanti', interprete]]) {
+    const interprete = await a.browser({}, ["--max-opt=0", "--no-lazy-feedback-allocation"]);
+    console.log(`\n| dopo le esecuzioni | ${quando.join(" | ")} |\n| --- |${" --- |".repeat(quando.length)}`);
+    for (const [nome, b] of [
+      ["heap JS", browser],
+      ["heap JS, senza compilatori ottimizzanti", interprete],
+    ]) {
       const m = await riavvii(b, http, quando);
-      console.log(`| ${nome} | ${m.map((x) => `${(x.heap / 1e6).toFixed(3)} MB`).join(' | ')} |`);
-      if (b === browser) console.log(`| nodi DOM | ${m.map((x) => x.nodi).join(' | ')} |`);
+      console.log(`| ${nome} | ${m.map((x) => `${(x.heap / 1e6).toFixed(3)} MB`).join(" | ")} |`);
+      if (b === browser) console.log(`| nodi DOM | ${m.map((x) => x.nodi).join(" | ")} |`);
     }
     await interprete.close();
   }
@@ -405,8 +456,8 @@ async function riavvii(browser, url, quando) {
 
 // What the page loads, raw and compressed.
 function peso() {
-  const html = fs.readFileSync(path.join(cartella, 'index.html'), 'utf8');
-  const caricati = ['index.html', ...[...html.matchAll(/(?:href|src)="([^":?]+)(?:\?[^"]*)?"/g)].map((m) => m[1])];
+  const html = fs.readFileSync(path.join(cartella, "index.html"), "utf8");
+  const caricati = ["index.html", ...[...html.matchAll(/(?:href|src)="([^":?]+)(?:\?[^"]*)?"/g)].map((m) => m[1])];
   let crudo = 0;
   let compresso = 0;
   const righe = [];
@@ -417,7 +468,7 @@ function peso() {
     compresso += gz;
     righe.push(`| ${nome} | ${kb(dati.length)} | ${kb(gz)} |`);
   }
-  console.log('| file | crudo | gzip |\n| --- | --- | --- |');
-  console.log(righe.join('\n'));
+  console.log("| file | crudo | gzip |\n| --- | --- | --- |");
+  console.log(righe.join("\n"));
   console.log(`| totale | ${kb(crudo)} | ${kb(compresso)} |\n`);
 }

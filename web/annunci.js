@@ -42,12 +42,15 @@
       this.lunghezza = 0;
       const pulito = testo.lastIndexOf('\x1b[2J');
       if (pulito >= 0) testo = testo.slice(pulito);
-      return testo
-        .replace(/\x1b\[[0-9;?]*[@-~]/g, '')
-        .split('\n')
-        .map((r) => r.replace(/\s+/g, ' ').trim())
-        .filter((r) => r !== '')
-        .join('\n');
+      return (
+        testo
+          // eslint-disable-next-line no-control-regex -- the escape sequences are what it takes out
+          .replace(/\x1b\[[0-9;?]*[@-~]/g, '')
+          .split('\n')
+          .map((r) => r.replace(/\s+/g, ' ').trim())
+          .filter((r) => r !== '')
+          .join('\n')
+      );
     }
   }
 

@@ -6,7 +6,8 @@
 (function (radice) {
   // Length of the UTF-8 character that a lead byte starts, 0 for a byte
   // that starts none.
-  const lunghezzasequenza = (b) => (b >= 0xc2 && b <= 0xdf ? 2 : b >= 0xe0 && b <= 0xef ? 3 : b >= 0xf0 && b <= 0xf4 ? 4 : 0);
+  const lunghezzasequenza = (b) =>
+    b >= 0xc2 && b <= 0xdf ? 2 : b >= 0xe0 && b <= 0xef ? 3 : b >= 0xf0 && b <= 0xf4 ? 4 : 0;
 
   // Whether c may stand at posizione (1 to 3) after the lead byte: no
   // overlong forms, surrogates or values above U+10FFFF.
@@ -27,7 +28,7 @@
   // by its bytes, since it would act on some terminals.
   function caratteri(byte) {
     const gruppi = [];
-    for (let i = 0; i < byte.length; ) {
+    for (let i = 0; i < byte.length;) {
       const b = byte[i];
       let n = lunghezzasequenza(b);
       if (i + n > byte.length || (b === 0xc2 && i + 1 < byte.length && byte[i + 1] <= 0x9f)) n = 0;

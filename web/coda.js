@@ -26,7 +26,7 @@
       if (typeof dati !== 'string') {
         this.blocchi.push(Uint8Array.from(dati));
       } else {
-        for (let i = 0; i < dati.length; ) {
+        for (let i = 0; i < dati.length;) {
           let fine = Math.min(dati.length, i + FETTA);
           if (fine < dati.length && /[\ud800-\udbff]/.test(dati[fine - 1])) --fine; // not between a surrogate pair
           this.blocchi.push(dati.slice(i, fine));

@@ -116,6 +116,7 @@
     // for; the rest waits, in order, until the program reads. Ctrl-C and
     // Ctrl-\ act at once, whatever waits before them.
     tastiera(dati) {
+      // eslint-disable-next-line no-control-regex -- Ctrl-C and Ctrl-\ themselves
       const subito = typeof dati === 'string' ? /[\x03\x1c]/.test(dati) : dati.includes(INTR) || dati.includes(QUIT);
       if (this.incoda > 0 && subito) this.coda.svuota();
       if (dati.length === 0) return;

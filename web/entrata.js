@@ -11,7 +11,8 @@
 'use strict';
 
 (function (radice) {
-  const { sequenza, uncarattere } = typeof module !== 'undefined' && module.exports ? require('./tasti.js') : radice.Tasti;
+  const { sequenza, uncarattere } =
+    typeof module !== 'undefined' && module.exports ? require('./tasti.js') : radice.Tasti;
 
   // From the field's text before to after: how many characters went from
   // the end of what they share, and what came after it.
@@ -40,8 +41,11 @@
     }
     let dietro = forme.length; // the first character of those left at the end
     let fine = b.length; // and where they start in the field
-    while (dietro > davanti && fine - viste[dietro - 1].length >= inizio &&
-      viste[dietro - 1].every((c, i) => b[fine - viste[dietro - 1].length + i] === c)) {
+    while (
+      dietro > davanti &&
+      fine - viste[dietro - 1].length >= inizio &&
+      viste[dietro - 1].every((c, i) => b[fine - viste[dietro - 1].length + i] === c)
+    ) {
       fine -= viste[dietro - 1].length;
       --dietro;
     }

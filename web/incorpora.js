@@ -32,5 +32,8 @@ const compila = `var controllodaticompilato = (function () {
 })();
 controllodaticompilato.catch(function () {}); // the page reports it
 `;
-fs.writeFileSync(script, `// SPDX-License-Identifier: MIT\n'use strict';\nvar controllodatiwasm = '${base64}';\n${compila}`);
+fs.writeFileSync(
+  script,
+  `// SPDX-License-Identifier: MIT\n'use strict';\nvar controllodatiwasm = '${base64}';\n${compila}`,
+);
 fs.unlinkSync(wasm);

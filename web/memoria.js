@@ -10,7 +10,8 @@
 
   const esadecimale = (b) => b.toString(16).padStart(2, '0');
 
-  const { caratteri, etichetta } = typeof module !== 'undefined' && module.exports ? require('./caratteri.js') : radice.Caratteri;
+  const { caratteri, etichetta } =
+    typeof module !== 'undefined' && module.exports ? require('./caratteri.js') : radice.Caratteri;
 
   class Memoria {
     constructor(pannello, sommario, celle, nota) {
@@ -134,7 +135,8 @@
       for (let i = n; i < this.limite; ++i) figli.push(this.gruppo('', [this.vuota()]));
       if (n <= this.limite) figli.push(this.marcalimite());
       this.celle.replaceChildren(...figli);
-      this.nota.textContent = n > MOSTRATI ? `Qui si vedono i primi ${MOSTRATI} byte; gli altri ${n - MOSTRATI} non sono mostrati.` : '';
+      this.nota.textContent =
+        n > MOSTRATI ? `Qui si vedono i primi ${MOSTRATI} byte; gli altri ${n - MOSTRATI} non sono mostrati.` : '';
     }
 
     vuota() {
@@ -151,13 +153,15 @@
         : `${totale} byte su ${this.limite}: rifiutata`;
       const figli = this.gruppidicelle(byte.subarray(0, memorizzati), ['risposta']);
       if (memorizzati === this.limite) figli.push(this.marcalimite());
-      figli.push(this.gruppo('fine', [this.cella(byte[memorizzati], memorizzati, ['terminatore'], 'fine della risposta')]));
+      figli.push(
+        this.gruppo('fine', [this.cella(byte[memorizzati], memorizzati, ['terminatore'], 'fine della risposta')]),
+      );
       const vecchi = [];
       for (let i = memorizzati + 1; i < byte.length; ++i) {
         if (i === this.limite) vecchi.push(this.marcalimite());
-        vecchi.push(this.cella(byte[i], i, ['vecchio'], 'byte lasciato com\'era'));
+        vecchi.push(this.cella(byte[i], i, ['vecchio'], "byte lasciato com'era"));
       }
-      if (vecchi.length > 0) figli.push(this.gruppo('lasciati com\'erano', vecchi, ['vecchi']));
+      if (vecchi.length > 0) figli.push(this.gruppo("lasciati com'erano", vecchi, ['vecchi']));
       this.celle.replaceChildren(...figli);
       const capienza = byte.length;
       this.nota.textContent =

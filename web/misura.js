@@ -96,7 +96,8 @@
   function fontminima(famiglia, documento) {
     const campione = documento.createElement('span');
     campione.setAttribute('aria-hidden', 'true');
-    campione.style.cssText = 'position:absolute;left:-100000px;top:0;white-space:pre;font-kerning:none;letter-spacing:0';
+    campione.style.cssText =
+      'position:absolute;left:-100000px;top:0;white-space:pre;font-kerning:none;letter-spacing:0';
     campione.style.fontFamily = famiglia;
     campione.textContent = 'W'.repeat(10);
     documento.body.appendChild(campione);
@@ -128,7 +129,8 @@
       const campione = documento.createElement('span');
       campione.textContent = 'W'.repeat(32);
       campione.setAttribute('aria-hidden', 'true');
-      campione.style.cssText = 'position:absolute;left:-100000px;top:0;white-space:pre;font-kerning:none;letter-spacing:0';
+      campione.style.cssText =
+        'position:absolute;left:-100000px;top:0;white-space:pre;font-kerning:none;letter-spacing:0';
       campione.style.fontFamily = famiglia;
       documento.body.appendChild(campione);
       cella = (misura) => {

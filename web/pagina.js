@@ -37,7 +37,12 @@ window.addEventListener('load', pronta);
   // typed, up to the first line end: the line the program will get.
   let risposta = null;
   function rigaincorso() {
-    const tutto = [...risposta.anticipo, ...risposta.letti, ...disciplina.pronti.daleggere(), ...disciplina.riga.tutta()];
+    const tutto = [
+      ...risposta.anticipo,
+      ...risposta.letti,
+      ...disciplina.pronti.daleggere(),
+      ...disciplina.riga.tutta(),
+    ];
     const fine = tutto.indexOf(0x0a);
     return fine < 0 ? tutto : tutto.slice(0, fine);
   }
@@ -145,10 +150,12 @@ window.addEventListener('load', pronta);
     // A page served under a name of its own (controllodati.html) tells the
     // worker which file to keep; index.html is the folder's own page.
     const nome = location.pathname.split('/').pop();
-    const servizio = nome === '' || nome === 'index.html' ? 'servizio.js' : `servizio.js?pagina=${encodeURIComponent(nome)}`;
+    const servizio =
+      nome === '' || nome === 'index.html' ? 'servizio.js' : `servizio.js?pagina=${encodeURIComponent(nome)}`;
     // The worker's script is always asked of the server, whatever its
     // caching headers say, so that an update is seen at the next visit.
-    const registra = () => navigator.serviceWorker.register(servizio, { updateViaCache: 'none' }).catch((e) => console.warn(e));
+    const registra = () =>
+      navigator.serviceWorker.register(servizio, { updateViaCache: 'none' }).catch((e) => console.warn(e));
     if ('serviceWorker' in navigator) {
       // The worker asks which release each open page is, before it lets an
       // old release go: this page's is in the address of its scripts.

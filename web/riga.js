@@ -20,7 +20,13 @@
   // What shows a typed character: ^X for a control other than Tab, its
   // bytes for a C1, else itself; nothing yet for a c2, which may start either.
   const formaeco = (c) =>
-    controllo(c[0]) && c[0] !== TAB ? [0x5e, c[0] ^ 0x40] : c1(c) ? formac1(c) : c.length === 1 && c[0] === 0xc2 ? [] : c;
+    controllo(c[0]) && c[0] !== TAB
+      ? [0x5e, c[0] ^ 0x40]
+      : c1(c)
+        ? formac1(c)
+        : c.length === 1 && c[0] === 0xc2
+          ? []
+          : c;
   // Columns of a typed character's echo: ^X for a control, 8 for a C1.
   const larghezza = (c) => (controllo(c[0]) && c[0] !== TAB ? 2 : c1(c) ? 8 : 1);
 

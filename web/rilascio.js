@@ -63,12 +63,14 @@ for (const f of script) {
   const marca = `\n;(self.controllodatiparti = self.controllodatiparti || {})[${JSON.stringify(f)}] = '${rilascio}';\n`;
   testi.set(f, Buffer.concat([testi.get(f), Buffer.from(marca)]));
 }
-for (const f of stili) testi.set(f, Buffer.concat([testi.get(f), Buffer.from(`\n:root { ${proprieta(f)}: "${rilascio}"; }\n`)]));
+for (const f of stili)
+  testi.set(f, Buffer.concat([testi.get(f), Buffer.from(`\n:root { ${proprieta(f)}: "${rilascio}"; }\n`)]));
 
 const impronta = hash(html, ordine, testi);
 for (const f of codice) {
   fs.writeFileSync(path.join(cartella, f), testi.get(f));
-  for (const attributo of ['src', 'href']) html = html.replaceAll(`${attributo}="${f}"`, `${attributo}="${f}?${impronta}"`);
+  for (const attributo of ['src', 'href'])
+    html = html.replaceAll(`${attributo}="${f}"`, `${attributo}="${f}?${impronta}"`);
 }
 fs.writeFileSync(path.join(cartella, 'index.html'), html);
 fs.writeFileSync(
@@ -76,6 +78,6 @@ fs.writeFileSync(
   fs
     .readFileSync(servizio, 'utf8')
     .replace('@IMPRONTA@', impronta)
-    .replace('@FILE@', JSON.stringify(codice))
-    .replace('@SEMPLICI@', JSON.stringify(semplici)),
+    .replace('[/* @FILE@ */]', JSON.stringify(codice))
+    .replace('[/* @SEMPLICI@ */]', JSON.stringify(semplici)),
 );

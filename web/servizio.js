@@ -12,8 +12,8 @@
 'use strict';
 
 const IMPRONTA = '@IMPRONTA@';
-const FILE = @FILE@;
-const SEMPLICI = @SEMPLICI@;
+const FILE = [/* @FILE@ */];
+const SEMPLICI = [/* @SEMPLICI@ */];
 const PREFISSO = 'controllodati-';
 const CACHE = `${PREFISSO}${IMPRONTA}`;
 const ATTESA = 4000;
@@ -39,7 +39,9 @@ async function impronta(cache, quale, elenco) {
   const tutto = new Uint8Array(parti.reduce((n, p) => n + p.length, 0));
   parti.reduce((n, p) => (tutto.set(p, n), n + p.length), 0);
   const hash = new Uint8Array(await crypto.subtle.digest('SHA-256', tutto));
-  return Array.from(hash, (b) => b.toString(16).padStart(2, '0')).join('').slice(0, 16);
+  return Array.from(hash, (b) => b.toString(16).padStart(2, '0'))
+    .join('')
+    .slice(0, 16);
 }
 
 // Whether a release is kept whole, and then its cache.
@@ -61,7 +63,8 @@ async function conserva(quale, file, semplici) {
   const cache = await caches.open(nome);
   try {
     await cache.addAll([PAGINA, ...elenco.map(([, u]) => u)].map((u) => new Request(u, { cache: 'reload' })));
-    if ((await impronta(cache, quale, elenco)) !== quale) throw new Error('file di due versioni diverse: la pagina non viene conservata');
+    if ((await impronta(cache, quale, elenco)) !== quale)
+      throw new Error('file di due versioni diverse: la pagina non viene conservata');
     await cache.put(INTERA, new Response(JSON.stringify({ quale, quando: Date.now() })));
     return cache;
   } catch (e) {
@@ -175,7 +178,9 @@ async function visita(richiesta) {
     // the list in that worker's script, within what is left of ATTESA; a
     // script of another release (a server half updated), a file that
     // fails, and the visit goes on at once with the release kept here.
-    const nuova = nuovorilascio(sua).then((l) => (l ? conserva(sua, l.file, l.semplici) : null)).catch(() => null);
+    const nuova = nuovorilascio(sua)
+      .then((l) => (l ? conserva(sua, l.file, l.semplici) : null))
+      .catch(() => null);
     cache = await Promise.race([nuova, attendi(Math.max(0, ATTESA - (Date.now() - inizio))).then(() => null)]);
     self.registration.update().catch(() => {});
   }
@@ -183,7 +188,9 @@ async function visita(richiesta) {
   const pagina = cache === null ? null : await cache.match(PAGINA);
   if (pagina) return pagina;
   // Nothing kept whole (the browser cleared it): what the server sent.
-  return testo === null ? Response.error() : new Response(testo, { headers: { 'Content-Type': 'text/html; charset=utf-8' } });
+  return testo === null
+    ? Response.error()
+    : new Response(testo, { headers: { 'Content-Type': 'text/html; charset=utf-8' } });
 }
 
 self.addEventListener('fetch', (evento) => {

@@ -7,18 +7,44 @@
 
 (function (radice) {
   const funzione = {
-    F1: 'P', F2: 'Q', F3: 'R', F4: 'S',
+    F1: 'P',
+    F2: 'Q',
+    F3: 'R',
+    F4: 'S',
   };
   const tilde = {
-    Insert: 2, Delete: 3, PageUp: 5, PageDown: 6, F5: 15, F6: 17, F7: 18, F8: 19,
-    F9: 20, F10: 21, F11: 23, F12: 24,
+    Insert: 2,
+    Delete: 3,
+    PageUp: 5,
+    PageDown: 6,
+    F5: 15,
+    F6: 17,
+    F7: 18,
+    F8: 19,
+    F9: 20,
+    F10: 21,
+    F11: 23,
+    F12: 24,
   };
   const cursore = {
-    ArrowUp: 'A', ArrowDown: 'B', ArrowRight: 'C', ArrowLeft: 'D', Home: 'H', End: 'F',
+    ArrowUp: 'A',
+    ArrowDown: 'B',
+    ArrowRight: 'C',
+    ArrowLeft: 'D',
+    Home: 'H',
+    End: 'F',
   };
   // Ctrl with a key that is not a letter, as terminals send it.
-  const controlli = { ' ': '\x00', '@': '\x00', '[': '\x1b', '\\': '\x1c', ']': '\x1d',
-    '^': '\x1e', _: '\x1f', '?': '\x7f' };
+  const controlli = {
+    ' ': '\x00',
+    '@': '\x00',
+    '[': '\x1b',
+    '\\': '\x1c',
+    ']': '\x1d',
+    '^': '\x1e',
+    _: '\x1f',
+    '?': '\x7f',
+  };
 
   const uncarattere = (k) => typeof k === 'string' && k.length > 0 && [...k].length === 1;
 

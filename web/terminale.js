@@ -55,8 +55,13 @@
       this.area.setAttribute('aria-label', 'Tastiera del programma');
       // On-screen keyboards: no corrections, capitals or suggestions, and an
       // Enter key.
-      for (const [nome, valore] of [['autocorrect', 'off'], ['autocapitalize', 'off'],
-        ['autocomplete', 'off'], ['spellcheck', 'false'], ['enterkeyhint', 'enter']]) {
+      for (const [nome, valore] of [
+        ['autocorrect', 'off'],
+        ['autocapitalize', 'off'],
+        ['autocomplete', 'off'],
+        ['spellcheck', 'false'],
+        ['enterkeyhint', 'enter'],
+      ]) {
         this.area.setAttribute(nome, valore);
       }
 

@@ -155,7 +155,11 @@ class schermopagina {
     if (motore === 'chromium' && this.indirizzo.startsWith('http')) {
       await this.b
         .defaultBrowserContext()
-        .overridePermissions(new URL(this.indirizzo).origin, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+        .overridePermissions(new URL(this.indirizzo).origin, [
+          'clipboard-read',
+          'clipboard-write',
+          'clipboard-sanitized-write',
+        ]);
     }
     await this.p.goto(this.indirizzo);
     this.cdp = motore === 'chromium' ? await this.p.createCDPSession() : null;
@@ -164,9 +168,7 @@ class schermopagina {
 
   async schermo() {
     return normalizza(
-      await this.p.evaluate(() =>
-        [...document.querySelectorAll('.xterm-rows > div')].map((d) => d.textContent),
-      ),
+      await this.p.evaluate(() => [...document.querySelectorAll('.xterm-rows > div')].map((d) => d.textContent)),
     );
   }
 
@@ -226,11 +228,15 @@ class schermopagina {
       case '229': // Android: keydown 229, the text in a later task
         for (const c of testo) {
           await cdp.send('Input.dispatchKeyEvent', {
-            type: 'rawKeyDown', key: 'Unidentified', windowsVirtualKeyCode: 229,
+            type: 'rawKeyDown',
+            key: 'Unidentified',
+            windowsVirtualKeyCode: 229,
           });
           await cdp.send('Input.insertText', { text: c });
           await cdp.send('Input.dispatchKeyEvent', {
-            type: 'keyUp', key: 'Unidentified', windowsVirtualKeyCode: 229,
+            type: 'keyUp',
+            key: 'Unidentified',
+            windowsVirtualKeyCode: 229,
           });
         }
         break;
@@ -253,12 +259,19 @@ class schermopagina {
             continue;
           }
           await cdp.send('Input.dispatchKeyEvent', {
-            type: 'rawKeyDown', key: 'Dead', code: 'Backquote', windowsVirtualKeyCode: 192, modifiers: 1,
+            type: 'rawKeyDown',
+            key: 'Dead',
+            code: 'Backquote',
+            windowsVirtualKeyCode: 192,
+            modifiers: 1,
           });
           await cdp.send('Input.imeSetComposition', { text: '`', selectionStart: 1, selectionEnd: 1 });
           await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Dead', code: 'Backquote', modifiers: 1 });
           await cdp.send('Input.dispatchKeyEvent', {
-            type: 'rawKeyDown', key: 'è', code: 'KeyE', windowsVirtualKeyCode: 229,
+            type: 'rawKeyDown',
+            key: 'è',
+            code: 'KeyE',
+            windowsVirtualKeyCode: 229,
           });
           await cdp.send('Input.insertText', { text: 'è' });
           await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'e', code: 'KeyE' });
@@ -366,6 +379,7 @@ class schermopagina {
   async axe() {
     await this.p.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
     return this.p.evaluate(async () => {
+      /* global axe */
       const r = await axe.run(document);
       return r.violations.map((v) => ({ regola: v.id, nodi: v.nodes.map((n) => n.target.join(' ')) }));
     });
@@ -405,8 +419,23 @@ class schermolinux {
 
   apri() {
     // The pane stays when the program ends, with a line of tmux's own.
-    this.tmux('new-session', '-d', '-s', 'prova', '-x', '80', '-y', '25', programma, ';',
-      'set-option', '-t', 'prova', 'remain-on-exit', 'on');
+    this.tmux(
+      'new-session',
+      '-d',
+      '-s',
+      'prova',
+      '-x',
+      '80',
+      '-y',
+      '25',
+      programma,
+      ';',
+      'set-option',
+      '-t',
+      'prova',
+      'remain-on-exit',
+      'on',
+    );
     return this;
   }
 
@@ -442,10 +471,13 @@ class schermolinux {
 // WCAG contrast of two CSS rgb() colours.
 function contrasto(uno, due) {
   const luce = (c) => {
-    const [r, g, b] = c.match(/[\d.]+/g).slice(0, 3).map((v) => {
-      const x = Number(v) / 255;
-      return x <= 0.03928 ? x / 12.92 : ((x + 0.055) / 1.055) ** 2.4;
-    });
+    const [r, g, b] = c
+      .match(/[\d.]+/g)
+      .slice(0, 3)
+      .map((v) => {
+        const x = Number(v) / 255;
+        return x <= 0.03928 ? x / 12.92 : ((x + 0.055) / 1.055) ** 2.4;
+      });
     return 0.2126 * r + 0.7152 * g + 0.0722 * b;
   };
   const [a, b] = [luce(uno), luce(due)].sort((x, y) => y - x);
@@ -489,7 +521,11 @@ function schermata(nome, valore) {
   const t = schermate[nome].replace('@VERSIONE@', versione);
   return valore === undefined ? t : t.replace('@@', valore);
 }
-const righe = (testo) => testo.split('\n').map((r) => r.replace(/\s+/g, ' ').trim()).filter((r) => r !== '');
+const righe = (testo) =>
+  testo
+    .split('\n')
+    .map((r) => r.replace(/\s+/g, ' ').trim())
+    .filter((r) => r !== '');
 
 // How much of the terminal's width a scrollbar takes (0: none), in the page.
 function barra() {
@@ -508,13 +544,27 @@ function rilascio(lavoro, nome, versione) {
   if (!versione) return cartella;
   const origine = path.join(path.dirname(pagina), 'CMakeFiles', 'pagina.dir', 'index.html');
   const html = path.join(lavoro, `${nome}.html`);
-  fs.writeFileSync(html, fs.readFileSync(origine, 'utf8').replace(/<title>[^<]*</, `<title>controllodati ${versione}<`));
+  fs.writeFileSync(
+    html,
+    fs.readFileSync(origine, 'utf8').replace(/<title>[^<]*</, `<title>controllodati ${versione}<`),
+  );
   const glue = path.join(cartella, 'pagina.js');
-  fs.writeFileSync(glue, fs.readFileSync(glue, 'utf8').replace("'use strict';", `'use strict';\nwindow.versione = '${versione}';`));
+  fs.writeFileSync(
+    glue,
+    fs.readFileSync(glue, 'utf8').replace("'use strict';", `'use strict';\nwindow.versione = '${versione}';`),
+  );
   const servizio = fs.readFileSync(path.join(cartella, 'servizio.js'), 'utf8');
-  const usati = JSON.parse(/const FILE = (.*);/.exec(servizio)[1]).concat(JSON.parse(/const SEMPLICI = (.*);/.exec(servizio)[1]));
+  const usati = JSON.parse(/const FILE = (.*);/.exec(servizio)[1]).concat(
+    JSON.parse(/const SEMPLICI = (.*);/.exec(servizio)[1]),
+  );
   const sorgenti = path.join(__dirname, '..');
-  execFileSync(process.execPath, [path.join(sorgenti, 'rilascio.js'), html, path.join(sorgenti, 'servizio.js'), cartella, ...usati]);
+  execFileSync(process.execPath, [
+    path.join(sorgenti, 'rilascio.js'),
+    html,
+    path.join(sorgenti, 'servizio.js'),
+    cartella,
+    ...usati,
+  ]);
   return cartella;
 }
 
@@ -535,7 +585,8 @@ function impronte(p) {
 function tenuta(p) {
   return p.evaluate(async () => {
     const r = await navigator.serviceWorker.ready;
-    for (let i = 0; i < 100 && (!r.active || r.active.state !== 'activated'); ++i) await new Promise((f) => setTimeout(f, 50));
+    for (let i = 0; i < 100 && (!r.active || r.active.state !== 'activated'); ++i)
+      await new Promise((f) => setTimeout(f, 50));
     return caches.keys();
   });
 }

@@ -18,7 +18,10 @@ test('i byte raggruppati come li mostra il programma', () => {
   assert.ok(righe.length > 20);
   for (const riga of righe) {
     const [nome, ...resto] = riga.trim().split(/\s+/);
-    const gruppi = resto.join(' ').split('|').map((g) => g.trim());
+    const gruppi = resto
+      .join(' ')
+      .split('|')
+      .map((g) => g.trim());
     const byte = Uint8Array.from(gruppi.join(' ').split(' '), (h) => parseInt(h, 16));
     const visti = caratteri(byte).map((g) => Array.from(g, (b) => b.toString(16).padStart(2, '0')).join(' '));
     assert.deepStrictEqual(visti, gruppi, nome);

@@ -133,7 +133,13 @@ function disegna(b) {
     }
     while (righe.length <= riga) righe.push([]);
   }
-  return righe.map((r) => Array.from(r, (c) => c || ' ').join('').trimEnd()).join('\n');
+  return righe
+    .map((r) =>
+      Array.from(r, (c) => c || ' ')
+        .join('')
+        .trimEnd(),
+    )
+    .join('\n');
 }
 
 test('come un terminale Linux in modo canonico, su 6000 sequenze di tasti', async () => {

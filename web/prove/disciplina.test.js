@@ -65,7 +65,10 @@ for (const [nome, tasto, scritto, attese, schermo] of casi) {
     const t = nuova();
     t.d.modotasto(tasto);
     t.d.tastiera(byte(scritto));
-    assert.deepStrictEqual(await letture(t.d), attese.map((a) => testo(byte(a))));
+    assert.deepStrictEqual(
+      await letture(t.d),
+      attese.map((a) => testo(byte(a))),
+    );
     assert.strictEqual(t.schermo(), testo(byte(schermo)));
   });
 }
@@ -131,14 +134,14 @@ test('il_turno_non_viene_dopo_un_attesa_ne_all_avvio', async () => {
   const pausa = () => new Promise((fatto) => setTimeout(fatto, 30));
   const appena = nuova();
   await pausa();
-  assert.strictEqual(appena.d.pronti.daturno(), false, 'all\'avvio');
+  assert.strictEqual(appena.d.pronti.daturno(), false, "all'avvio");
   const t = nuova();
   t.d.modotasto(true);
   const attesa = t.d.leggi(10, -1);
   await pausa();
   t.d.tastiera(byte('c'));
   assert.strictEqual(testo(await attesa), 'c');
-  assert.strictEqual(t.d.pronti.daturno(), false, 'dopo un\'attesa');
+  assert.strictEqual(t.d.pronti.daturno(), false, "dopo un'attesa");
 });
 
 test('passando_al_modo_tasto_la_riga_a_meta_si_legge', async () => {

@@ -39,5 +39,8 @@ if (pagina && programma) {
       '; oppure imposta PAGINA e PROGRAMMA.',
   );
 }
-const esito = spawnSync(process.execPath, ['--test', '--test-concurrency=1', ...file], { stdio: 'inherit', env: ambiente });
+const esito = spawnSync(process.execPath, ['--test', '--test-concurrency=1', ...file], {
+  stdio: 'inherit',
+  env: ambiente,
+});
 process.exit(esito.status === null ? 1 : esito.status);

@@ -56,8 +56,13 @@ class finestra {
         if (this.tocco) Object.assign(prefs, { 'ui.primaryPointerCapabilities': 1, 'ui.allPointerCapabilities': 1 }); // coarse
         if (this.colorifissi) prefs['browser.display.document_color_use'] = 2;
         this.browser = await puppeteer.launch({
-          browser: 'firefox', executablePath: firefox(), headless: false, defaultViewport: null, env: ambiente,
-          args: [`--width=${this.larghezza}`, `--height=${this.altezza}`], extraPrefsFirefox: prefs,
+          browser: 'firefox',
+          executablePath: firefox(),
+          headless: false,
+          defaultViewport: null,
+          env: ambiente,
+          args: [`--width=${this.larghezza}`, `--height=${this.altezza}`],
+          extraPrefsFirefox: prefs,
         });
       } else {
         const profilo = path.join(this.cartella, 'profilo');
@@ -67,10 +72,23 @@ class finestra {
         if (preferenze.minima) webprefs.minimum_font_size = preferenze.minima;
         fs.writeFileSync(path.join(profilo, 'Default', 'Preferences'), JSON.stringify({ webkit: { webprefs } }));
         this.browser = await puppeteer.launch({
-          executablePath: chromium(), headless: false, defaultViewport: null, env: ambiente, userDataDir: profilo,
-          args: ['--no-sandbox', '--disable-gpu', '--lang=it-IT', '--no-first-run', '--disable-background-networking',
-            '--disable-component-update', '--disable-sync', '--window-position=0,0', `--window-size=${this.larghezza},${this.altezza}`,
-            ...(this.tocco ? ['--touch-events=enabled'] : [])],
+          executablePath: chromium(),
+          headless: false,
+          defaultViewport: null,
+          env: ambiente,
+          userDataDir: profilo,
+          args: [
+            '--no-sandbox',
+            '--disable-gpu',
+            '--lang=it-IT',
+            '--no-first-run',
+            '--disable-background-networking',
+            '--disable-component-update',
+            '--disable-sync',
+            '--window-position=0,0',
+            `--window-size=${this.larghezza},${this.altezza}`,
+            ...(this.tocco ? ['--touch-events=enabled'] : []),
+          ],
         });
       }
       const [p] = await this.browser.pages();
@@ -78,7 +96,8 @@ class finestra {
       if (this.motore === 'chromium' && (this.tocco || this.colorifissi)) {
         const cdp = await this.p.createCDPSession();
         if (this.tocco) await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
-        if (this.colorifissi) await cdp.send('Emulation.setEmulatedMedia', { features: [{ name: 'forced-colors', value: 'active' }] });
+        if (this.colorifissi)
+          await cdp.send('Emulation.setEmulatedMedia', { features: [{ name: 'forced-colors', value: 'active' }] });
       }
       await this.p.goto(indirizzo);
     }
@@ -96,7 +115,9 @@ class finestra {
   }
 
   valuta(funzione, ...argomenti) {
-    return this.motore === 'webkit' ? this.pagina.valuta(funzione, ...argomenti) : this.p.evaluate(funzione, ...argomenti);
+    return this.motore === 'webkit'
+      ? this.pagina.valuta(funzione, ...argomenti)
+      : this.p.evaluate(funzione, ...argomenti);
   }
 
   xdotool(...argomenti) {
@@ -139,8 +160,14 @@ class finestra {
   async stabile() {
     let prima = '';
     for (let i = 0; i < 50; ++i) {
-      const ora = JSON.stringify(await this.valuta(() => [innerWidth, innerHeight, devicePixelRatio,
-        document.querySelector('.xterm-rows') && getComputedStyle(document.querySelector('.xterm-rows')).fontSize]));
+      const ora = JSON.stringify(
+        await this.valuta(() => [
+          innerWidth,
+          innerHeight,
+          devicePixelRatio,
+          document.querySelector('.xterm-rows') && getComputedStyle(document.querySelector('.xterm-rows')).fontSize,
+        ]),
+      );
       if (ora === prima) return;
       prima = ora;
       await attendi(200);
@@ -150,7 +177,13 @@ class finestra {
   // Device pixels per CSS pixel in the page, and the page's top-left corner
   // in the window's own pixels (the browser's bars above it).
   async scala() {
-    const m = await this.valuta(() => ({ dpr: devicePixelRatio, dentro: innerWidth, fuori: outerWidth, alta: innerHeight, altafuori: outerHeight }));
+    const m = await this.valuta(() => ({
+      dpr: devicePixelRatio,
+      dentro: innerWidth,
+      fuori: outerWidth,
+      alta: innerHeight,
+      altafuori: outerHeight,
+    }));
     const s = this.motore === 'webkit' ? m.fuori / m.dentro : m.dpr;
     const geometria = this.xdotool('getwindowgeometry', '--shell', this.id);
     const altezza = Number(/HEIGHT=(\d+)/.exec(geometria)[1]);
@@ -159,9 +192,15 @@ class finestra {
 
   // The window's pixels: {larghezza, altezza, rgb}, three bytes a pixel.
   pixel() {
-    const png = execFileSync('import', ['-window', this.id, 'png:-'], { env: { ...process.env, DISPLAY: this.display }, maxBuffer: 1 << 28 });
+    const png = execFileSync('import', ['-window', this.id, 'png:-'], {
+      env: { ...process.env, DISPLAY: this.display },
+      maxBuffer: 1 << 28,
+    });
     const dati = execFileSync('convert-im6.q16', ['png:-', '-depth', '8', 'rgb:-'], { input: png, maxBuffer: 1 << 28 });
-    const [larghezza, altezza] = execFileSync('identify', ['-format', '%w %h', 'png:-'], { input: png }).toString().split(' ').map(Number);
+    const [larghezza, altezza] = execFileSync('identify', ['-format', '%w %h', 'png:-'], { input: png })
+      .toString()
+      .split(' ')
+      .map(Number);
     return { larghezza, altezza, rgb: dati, png };
   }
 
@@ -174,7 +213,12 @@ class finestra {
     return this.valuta((s) => {
       const r = document.querySelector(s).getBoundingClientRect();
       const alto = Math.max(0, r.top);
-      return { x: r.left, y: alto, w: Math.min(r.right, innerWidth) - r.left, h: Math.min(r.bottom, innerHeight) - alto };
+      return {
+        x: r.left,
+        y: alto,
+        w: Math.min(r.right, innerWidth) - r.left,
+        h: Math.min(r.bottom, innerHeight) - alto,
+      };
     }, selettore);
   }
 
@@ -208,7 +252,7 @@ function inchiostro({ larghezza, rgb }, r, soglia = 110) {
     for (let x = r.x; x < r.x + r.w && n < 2; ++x) if (chiaro(x, y)) ++n;
     return n >= 2;
   };
-  for (let y = r.y; y < r.y + r.h; ) {
+  for (let y = r.y; y < r.y + r.h;) {
     while (y < r.y + r.h && !riga(y)) ++y;
     const inizio = y;
     while (y < r.y + r.h && riga(y)) ++y;

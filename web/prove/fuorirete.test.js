@@ -26,7 +26,11 @@ const rilascio = (nome, versione) => a.rilascio(lavoro, nome, versione);
 const fatta = async (p) => ({ titolo: await p.title(), impronte: await a.impronte(p) });
 
 async function menu(p) {
-  await p.waitForFunction((t) => document.querySelector('.xterm-rows')?.textContent.includes(t), { timeout: 10000 }, invitomenu);
+  await p.waitForFunction(
+    (t) => document.querySelector('.xterm-rows')?.textContent.includes(t),
+    { timeout: 10000 },
+    invitomenu,
+  );
 }
 
 function spegni(server) {
@@ -141,11 +145,11 @@ test('una nuova versione prende il posto della vecchia, intera', () => {
   });
 });
 
-test('file cambiati dopo l\'impronta: niente di conservato', () => {
+test("file cambiati dopo l'impronta: niente di conservato", () => {
   const cartella = rilascio('mista');
   // One file of another release among the others, as on a server being
   // updated while the browser fetches.
-  fs.appendFileSync(path.join(cartella, 'disciplina.js'), '// un\'altra versione\n');
+  fs.appendFileSync(path.join(cartella, 'disciplina.js'), "// un'altra versione\n");
   return inrete(cartella, async (browser, server, indirizzo) => {
     const p = await browser.newPage();
     await p.goto(indirizzo);

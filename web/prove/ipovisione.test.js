@@ -27,8 +27,7 @@ after(() => server.close());
 
 // The screen as the page's copy for screen readers has it: the rows a line
 // wraps over joined, so that it reads the same at any width.
-const copia = (f) =>
-  f.valuta(() => [...document.querySelectorAll('#schermo p')].map((p) => p.textContent).join('\n'));
+const copia = (f) => f.valuta(() => [...document.querySelectorAll('#schermo p')].map((p) => p.textContent).join('\n'));
 
 // The rows as the terminal shows them, without trailing blanks.
 const righe = (f) =>
@@ -82,14 +81,20 @@ async function intestazione(f) {
 }
 
 describe('lo zoom del browser', () => {
-  for (const [larghezza, altezza, tocco] of [[1280, 800, false], [1920, 1080, false], [1920, 1080, true]]) {
+  for (const [larghezza, altezza, tocco] of [
+    [1280, 800, false],
+    [1920, 1080, false],
+    [1920, 1080, true],
+  ]) {
     test(`${larghezza}x${altezza}${tocco ? ', con un puntatore a tocco' : ''}: le lettere crescono con lo zoom`, async () => {
       const f = await finestra.apri(motore, indirizzo, { larghezza, altezza, tocco });
       try {
         await attendi(() => righe(f).then((r) => r.join('\n')), invitomenu);
         // The key names as big as the text around them.
         const [tasto, testo] = await f.valuta(() =>
-          [document.querySelector('header kbd'), document.querySelector('header p')].map((e) => getComputedStyle(e).fontSize),
+          [document.querySelector('header kbd'), document.querySelector('header p')].map(
+            (e) => getComputedStyle(e).fontSize,
+          ),
         );
         assert.strictEqual(tasto, testo);
         await f.clic('#terminale');
@@ -151,8 +156,12 @@ describe('le impostazioni dei caratteri del browser', conpreferenze, () => {
   async function celle(f) {
     return f.valuta(() => {
       const schermo = document.querySelector('#terminale .xterm-screen').getBoundingClientRect();
-      const spazi = [...document.querySelectorAll('.xterm-rows span')].map((s) => parseFloat(getComputedStyle(s).letterSpacing) || 0);
-      const fuori = [...document.querySelectorAll('.xterm-rows span')].filter((s) => s.getBoundingClientRect().right > schermo.right + 0.5);
+      const spazi = [...document.querySelectorAll('.xterm-rows span')].map(
+        (s) => parseFloat(getComputedStyle(s).letterSpacing) || 0,
+      );
+      const fuori = [...document.querySelectorAll('.xterm-rows span')].filter(
+        (s) => s.getBoundingClientRect().right > schermo.right + 0.5,
+      );
       const riga = document.querySelector('.xterm-rows > div');
       return {
         carattere: parseFloat(getComputedStyle(document.querySelector('.xterm-rows')).fontSize),
@@ -180,7 +189,7 @@ describe('le impostazioni dei caratteri del browser', conpreferenze, () => {
     }
   });
 
-  test('dimensione predefinita dei caratteri 24: il terminale cresce, l\'intestazione resta', async () => {
+  test("dimensione predefinita dei caratteri 24: il terminale cresce, l'intestazione resta", async () => {
     const prima = await finestra.apri(motore, indirizzo);
     let usuale;
     try {
@@ -223,7 +232,7 @@ test('la spaziatura del testo di WCAG 1.4.12 non taglia il terminale', async () 
       return {
         fuori: spans.filter((s) => s.getBoundingClientRect().right > schermo.right + 0.5).length,
         dentro: schermo.right <= scatola.right + 0.5 && scatola.right <= innerWidth + 0.5,
-        massimo: massimo ? massimo.getBoundingClientRect().right <= schermo.right + 0.5 : 'non c\'è',
+        massimo: massimo ? massimo.getBoundingClientRect().right <= schermo.right + 0.5 : "non c'è",
         alta: riga.getBoundingClientRect().height,
         linea: parseFloat(getComputedStyle(riga).lineHeight),
       };
@@ -264,15 +273,21 @@ test('colori forzati: il cursore si vede, i segni della memoria restano', concol
   }
 });
 
-test('più contrasto: i grigi della pagina in nero', { skip: motore === 'chromium' ? false : 'solo con l\'emulazione di Chromium' }, async () => {
-  const f = await finestra.apri(motore, indirizzo);
-  try {
-    await attendi(() => copia(f), invitomenu);
-    const cdp = await f.p.createCDPSession();
-    await cdp.send('Emulation.setEmulatedMedia', { features: [{ name: 'prefers-contrast', value: 'more' }] });
-    const colori = await f.valuta(() => [document.body, document.querySelector('.campione.vecchio')].map((e) => getComputedStyle(e).color));
-    assert.deepStrictEqual(colori, ['rgb(0, 0, 0)', 'rgb(0, 0, 0)']);
-  } finally {
-    await f.chiudi();
-  }
-});
+test(
+  'più contrasto: i grigi della pagina in nero',
+  { skip: motore === 'chromium' ? false : "solo con l'emulazione di Chromium" },
+  async () => {
+    const f = await finestra.apri(motore, indirizzo);
+    try {
+      await attendi(() => copia(f), invitomenu);
+      const cdp = await f.p.createCDPSession();
+      await cdp.send('Emulation.setEmulatedMedia', { features: [{ name: 'prefers-contrast', value: 'more' }] });
+      const colori = await f.valuta(() =>
+        [document.body, document.querySelector('.campione.vecchio')].map((e) => getComputedStyle(e).color),
+      );
+      assert.deepStrictEqual(colori, ['rgb(0, 0, 0)', 'rgb(0, 0, 0)']);
+    } finally {
+      await f.chiudi();
+    }
+  },
+);

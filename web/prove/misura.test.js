@@ -39,7 +39,11 @@ test('la misura più grande che entra, da ogni partenza', () => {
   ];
   for (const spazio of spazi) {
     for (const partenza of [6, 16, 15.5, 100]) {
-      assert.strictEqual(scegli(dimensioni, { ...spazio, partenza }), provando(spazio), JSON.stringify({ spazio, partenza }));
+      assert.strictEqual(
+        scegli(dimensioni, { ...spazio, partenza }),
+        provando(spazio),
+        JSON.stringify({ spazio, partenza }),
+      );
     }
   }
 });

@@ -170,10 +170,7 @@ describe('come in un terminale Linux', () => {
       await pagina.tasti(tasto('Control+d'));
       await linux.tasti('E');
       await a.stabile(() => pagina.stato(), 'Programma terminato');
-      assert.strictEqual(
-        await pagina.schermo(),
-        await a.stabile(() => linux.schermo(), 'Programma terminato'),
-      );
+      assert.strictEqual(await pagina.schermo(), await a.stabile(() => linux.schermo(), 'Programma terminato'));
       assert.deepStrictEqual(await pagina.errorivisti(), []);
     } finally {
       await linux.chiudi();
@@ -243,7 +240,7 @@ describe('la pagina', () => {
 
   // The browser's own record of layout shifts: none while the page loads,
   // none when a run ends or another starts.
-  test('nulla si sposta, al caricamento né tra un\'esecuzione e l\'altra', solochromium, async () => {
+  test("nulla si sposta, al caricamento né tra un'esecuzione e l'altra", solochromium, async () => {
     const pagina = await a.nuovapagina(browser, indirizzo).apri();
     for (let i = 0; i < 2; ++i) {
       await a.stabile(() => pagina.schermo(), invitomenu);
@@ -305,7 +302,8 @@ describe('la pagina', () => {
         requestAnimationFrame(quadro);
         const stato = document.getElementById('stato');
         new MutationObserver(() => {
-          if (s.interrotto === null && stato.textContent.includes('interrotto')) s.interrotto = performance.timeOrigin + performance.now();
+          if (s.interrotto === null && stato.textContent.includes('interrotto'))
+            s.interrotto = performance.timeOrigin + performance.now();
         }).observe(stato, { subtree: true, childList: true, characterData: true });
       });
       await pagina.tasti({ incolla: testo });
@@ -328,7 +326,9 @@ describe('la pagina', () => {
         (t, n) => {
           const dati = new DataTransfer();
           dati.setData('text/plain', t.repeat(n));
-          document.activeElement.dispatchEvent(new ClipboardEvent('paste', { clipboardData: dati, bubbles: true, cancelable: true }));
+          document.activeElement.dispatchEvent(
+            new ClipboardEvent('paste', { clipboardData: dati, bubbles: true, cancelable: true }),
+          );
         },
         testo,
         volte,
@@ -391,7 +391,10 @@ describe('la pagina', () => {
       // With its files the message is not there.
       const pagina = await a.nuovapagina(browser, indirizzo).apri();
       await a.stabile(() => pagina.schermo(), invitomenu);
-      assert.strictEqual(await pagina.valuta(() => getComputedStyle(document.querySelector('.senzafile')).display), 'none');
+      assert.strictEqual(
+        await pagina.valuta(() => getComputedStyle(document.querySelector('.senzafile')).display),
+        'none',
+      );
       await pagina.chiudi();
     } finally {
       fs.rmSync(sola, { recursive: true, force: true });
@@ -438,7 +441,9 @@ function eventi(ops) {
     } else if (tipo === 'componi') {
       area.dispatchEvent(new CompositionEvent('compositionstart', { data: '', bubbles: true }));
       area.value += a;
-      area.dispatchEvent(new InputEvent('input', { inputType: 'insertCompositionText', data: a, isComposing: true, bubbles: true }));
+      area.dispatchEvent(
+        new InputEvent('input', { inputType: 'insertCompositionText', data: a, isComposing: true, bubbles: true }),
+      );
     } else if (tipo === 'finecomposizione') {
       area.dispatchEvent(new CompositionEvent('compositionend', { data: a, bubbles: true }));
     } else if (tipo === 'via') {
@@ -454,34 +459,83 @@ describe('la tastiera dei dispositivi veri', () => {
   const parola = 'Inserisci una parola :';
   const righe = [
     // nome, passi: [tasti prima, eventi, testo atteso sullo schermo]
-    ['fuoco_perso_e_ripreso_poi_testo_senza_tasti', [
-      [['c', 'abc'], [['via'], ['torna'], ['testo', 'é']], `${parola} abcé`],
-      [[invio], [], '- 5 -'],
-    ]],
-    ['composizione_al_menu_agisce_subito', [
-      [[], [['componi', 'c']], parola],
-      // the keyboard commits the letter after all: not sent again
-      [[], [['finecomposizione', 'c'], ['testo', 'c']], parola],
-      [['ab', invio], [], '- 2 -'],
-    ]],
-    ['composizione_alla_pausa_agisce_subito', [
-      [['x'], [], invitopausa],
-      [[], [['componi', 'k']], invitomenu],
-    ]],
-    ['morto_poi_lettera_semplice_al_menu', [
-      [[], [['tasto', 'Dead', 'BracketLeft'], ['tasto', 'e', 'KeyE'], ['testo', 'é']], nonconsentita],
-    ]],
-    ['morto_poi_spazio_e_morto_poi_s', [
-      [['c'], [['tasto', 'Dead', 'BracketLeft'], ['tasto', ' ', 'Space'], ['testo', '´']], `${parola} ´`],
-      [[], [['tasto', 'Dead', 'BracketLeft'], ['tasto', 's', 'KeyS'], ['testo', '´s']], `${parola} ´´s`],
-      [[invio], [], '- 5 -'],
-    ]],
-    ['c1_nella_risposta_mostrati_come_byte', [
-      [['c'], [['testo', 'a\u009b2Jb']], `${parola} a\\xc2\\x9b2Jb`],
-      [[invio], [], '- 6 -'],
-      [['k', 'c'], [['testo', '\u009d0;x']], `${parola} \\xc2\\x9d0;x`],
-      [[invio], [], '- 5 -'],
-    ]],
+    [
+      'fuoco_perso_e_ripreso_poi_testo_senza_tasti',
+      [
+        [['c', 'abc'], [['via'], ['torna'], ['testo', 'é']], `${parola} abcé`],
+        [[invio], [], '- 5 -'],
+      ],
+    ],
+    [
+      'composizione_al_menu_agisce_subito',
+      [
+        [[], [['componi', 'c']], parola],
+        // the keyboard commits the letter after all: not sent again
+        [
+          [],
+          [
+            ['finecomposizione', 'c'],
+            ['testo', 'c'],
+          ],
+          parola,
+        ],
+        [['ab', invio], [], '- 2 -'],
+      ],
+    ],
+    [
+      'composizione_alla_pausa_agisce_subito',
+      [
+        [['x'], [], invitopausa],
+        [[], [['componi', 'k']], invitomenu],
+      ],
+    ],
+    [
+      'morto_poi_lettera_semplice_al_menu',
+      [
+        [
+          [],
+          [
+            ['tasto', 'Dead', 'BracketLeft'],
+            ['tasto', 'e', 'KeyE'],
+            ['testo', 'é'],
+          ],
+          nonconsentita,
+        ],
+      ],
+    ],
+    [
+      'morto_poi_spazio_e_morto_poi_s',
+      [
+        [
+          ['c'],
+          [
+            ['tasto', 'Dead', 'BracketLeft'],
+            ['tasto', ' ', 'Space'],
+            ['testo', '´'],
+          ],
+          `${parola} ´`,
+        ],
+        [
+          [],
+          [
+            ['tasto', 'Dead', 'BracketLeft'],
+            ['tasto', 's', 'KeyS'],
+            ['testo', '´s'],
+          ],
+          `${parola} ´´s`,
+        ],
+        [[invio], [], '- 5 -'],
+      ],
+    ],
+    [
+      'c1_nella_risposta_mostrati_come_byte',
+      [
+        [['c'], [['testo', 'a\u009b2Jb']], `${parola} a\\xc2\\x9b2Jb`],
+        [[invio], [], '- 6 -'],
+        [['k', 'c'], [['testo', '\u009d0;x']], `${parola} \\xc2\\x9d0;x`],
+        [[invio], [], '- 5 -'],
+      ],
+    ],
   ];
   for (const [nome, passi] of righe) {
     test(nome, async () => {
@@ -526,14 +580,18 @@ describe('sequenze casuali nella risposta', solochromium, () => {
       let cursore = 0;
       const fatti = [];
       for (let k = 1 + Math.floor(caso() * 10); k > 0; --k) {
-        const op = riga.length > 30 ? 'backspace' : scegli(['tasto', 'tasto', 'testo', 'composizione', 'backspace', 'cursore', 'fuoco']);
+        const op =
+          riga.length > 30
+            ? 'backspace'
+            : scegli(['tasto', 'tasto', 'testo', 'composizione', 'backspace', 'cursore', 'fuoco']);
         const c = scegli(['a', 'b', 'è', 'z']);
         fatti.push(`${op} ${c}`);
         if (op === 'tasto') {
           await pagina.tasti(c);
           riga.push(c);
         } else if (op === 'testo' || op === 'composizione') {
-          if (op === 'composizione') await pagina.cdp.send('Input.imeSetComposition', { text: c, selectionStart: 1, selectionEnd: 1 });
+          if (op === 'composizione')
+            await pagina.cdp.send('Input.imeSetComposition', { text: c, selectionStart: 1, selectionEnd: 1 });
           await pagina.cdp.send('Input.insertText', { text: c });
           riga.splice(cursore, 0, c);
           cursore += 1; // the caret stays after what the field gained
@@ -558,7 +616,11 @@ describe('sequenze casuali nella risposta', solochromium, () => {
       assert.strictEqual(await campo(), attesa, `sequenza ${n}: ${fatti.join(', ')}`);
       const schermo = await a.stabile(() => pagina.schermo());
       const ultima = schermo.split('\n').pop();
-      assert.strictEqual(ultima, `        Inserisci una parola : ${attesa}`.trimEnd(), `sequenza ${n}: ${fatti.join(', ')}`);
+      assert.strictEqual(
+        ultima,
+        `        Inserisci una parola : ${attesa}`.trimEnd(),
+        `sequenza ${n}: ${fatti.join(', ')}`,
+      );
       await pagina.tasti(tasto('Control+u'));
     }
     await pagina.tasti(tasto('Control+d'));
@@ -672,10 +734,15 @@ describe('il cursore spostato nella riga', () => {
         caret,
         inserito,
       );
-      await a.stabile(() => pagina.valuta(() => document.getElementById('sommario').textContent), `${n + 1} byte su 10`);
+      await a.stabile(
+        () => pagina.valuta(() => document.getElementById('sommario').textContent),
+        `${n + 1} byte su 10`,
+      );
       await pagina.tasti(invio);
       await a.stabile(() => pagina.valuta(() => document.getElementById('sommario').textContent), 'accettata');
-      const celle = await pagina.valuta(() => [...document.querySelectorAll('#celle .cella')].map((c) => c.dataset.byte));
+      const celle = await pagina.valuta(() =>
+        [...document.querySelectorAll('#celle .cella')].map((c) => c.dataset.byte),
+      );
       assert.strictEqual(celle.slice(0, n + 2).join(' '), `${atteso} 00`);
       await pagina.chiudi();
     });
@@ -686,10 +753,32 @@ describe('il conto della memoria è la riga che il programma leggerà', () => {
   const sommario = (pagina) => pagina.valuta(() => document.getElementById('sommario').textContent);
   const righe = [
     // nome, panel opened first, steps: keys, then the summary awaited
-    ['tasti_in_anticipo_dal_menu', true, [[[{ incolla: 'cabcdefghijk' }], null], [['z'], '12 byte su 10: troppo lunga']]],
-    ['consegnata_con_ctrl_d', true, [[['c'], null], [['abcdefgh', tasto('Control+d')], '8 byte su 10'], [['xyz'], '11 byte su 10: troppo lunga']]],
+    [
+      'tasti_in_anticipo_dal_menu',
+      true,
+      [
+        [[{ incolla: 'cabcdefghijk' }], null],
+        [['z'], '12 byte su 10: troppo lunga'],
+      ],
+    ],
+    [
+      'consegnata_con_ctrl_d',
+      true,
+      [
+        [['c'], null],
+        [['abcdefgh', tasto('Control+d')], '8 byte su 10'],
+        [['xyz'], '11 byte su 10: troppo lunga'],
+      ],
+    ],
     ['dopo_una_fine_riga_incollata', true, [[['c', { incolla: 'abcdefghijklm\nxy' }], '2 byte su 10']]],
-    ['aperta_a_meta_risposta', false, [[['c', 'abc'], null], [['apri'], '3 byte su 10']]],
+    [
+      'aperta_a_meta_risposta',
+      false,
+      [
+        [['c', 'abc'], null],
+        [['apri'], '3 byte su 10'],
+      ],
+    ],
   ];
   for (const [nome, apertaprima, passi] of righe) {
     test(nome, async () => {
@@ -714,7 +803,10 @@ describe('il conto della memoria è la riga che il programma leggerà', () => {
 // Opened, the panel comes into view, the keyboard staying with the
 // terminal, and its button looks pressed; #memoria opens it too.
 describe('la memoria si apre in vista', () => {
-  for (const [larghezza, altezza] of [[1920, 1080], [1280, 800]]) {
+  for (const [larghezza, altezza] of [
+    [1920, 1080],
+    [1280, 800],
+  ]) {
     test(`${larghezza}x${altezza}`, async () => {
       const pagina = await a.nuovapagina(browser, indirizzo).apri();
       await pagina.dimensioni(larghezza, altezza);
@@ -728,7 +820,12 @@ describe('la memoria si apre in vista', () => {
       const d = await pagina.valuta(async () => {
         await new Promise((f) => requestAnimationFrame(() => requestAnimationFrame(f)));
         const r = document.getElementById('pannello').getBoundingClientRect();
-        return { alto: r.top, basso: r.bottom, finestra: innerHeight, fuoco: document.activeElement.classList.contains('xterm-helper-textarea') };
+        return {
+          alto: r.top,
+          basso: r.bottom,
+          finestra: innerHeight,
+          fuoco: document.activeElement.classList.contains('xterm-helper-textarea'),
+        };
       });
       assert.ok(d.alto < d.finestra && d.basso > 0 && d.fuoco, JSON.stringify(d));
       assert.notStrictEqual(await sfondo(), chiuso);
@@ -737,7 +834,7 @@ describe('la memoria si apre in vista', () => {
     });
   }
 
-  test('dall\'indirizzo con #memoria', async () => {
+  test("dall'indirizzo con #memoria", async () => {
     // Closed at the visit before, so that the page does not open it from
     // memory.
     const prima = await a.nuovapagina(browser, indirizzo).apri();
@@ -794,7 +891,6 @@ describe('su ogni schermo', () => {
 describe('lettori di schermo e tastiera', solochromium, () => {
   const schermo = (...parti) => a.righe(parti.join('')).join('\n');
   const menu = schermo(a.schermata('menu'));
-  const pausa = invitopausa;
 
   // What the live region said, in order, from the page's first moment.
   async function annunci(pagina, quanti) {
@@ -823,7 +919,11 @@ describe('lettori di schermo e tastiera', solochromium, () => {
       });
     await pagina.apri();
     // One text for each screen, each line a sentence.
-    const frasi = (testo) => testo.split('\n').map((r) => (/[.!?:]$/.test(r) ? r : `${r}.`)).join(' ');
+    const frasi = (testo) =>
+      testo
+        .split('\n')
+        .map((r) => (/[.!?:]$/.test(r) ? r : `${r}.`))
+        .join(' ');
     const avvio = 'Programma in esecuzione. ';
     const attesi = [avvio + frasi(menu)];
     const passi = [
@@ -831,7 +931,10 @@ describe('lettori di schermo e tastiera', solochromium, () => {
       [['k'], menu],
       [['c'], schermo(a.schermata('parola'), a.schermata('invitoparola'))],
       [['abcdefghijk', invio], schermo(a.schermata('avvisoparola'), a.schermata('invitoparola'))],
-      [['a1', invio], schermo(a.schermata('carattereparola', '1'), a.schermata('conteggioparola', '2'), a.schermata('pausa'))],
+      [
+        ['a1', invio],
+        schermo(a.schermata('carattereparola', '1'), a.schermata('conteggioparola', '2'), a.schermata('pausa')),
+      ],
       [['k'], menu],
       [['e'], schermo(a.schermata('fine'), a.schermata('pausa'))],
     ];
@@ -862,7 +965,9 @@ describe('lettori di schermo e tastiera', solochromium, () => {
     assert.strictEqual(await campo(), ''); // a key is no text to keep
     // The screen's copy: one paragraph for each row that is not blank.
     assert.deepStrictEqual(
-      await pagina.p.evaluate(() => [...document.querySelectorAll('#schermo > *')].map((r) => `${r.tagName} ${r.textContent}`)),
+      await pagina.p.evaluate(() =>
+        [...document.querySelectorAll('#schermo > *')].map((r) => `${r.tagName} ${r.textContent}`),
+      ),
       [`P ${nonconsentita}`, 'P Premi un tasto per continuare . . .'],
     );
     await pagina.tasti('k', 'c');

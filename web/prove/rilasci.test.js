@@ -17,7 +17,13 @@ const { pathToFileURL } = require('node:url');
 const a = require('./aiuto.js');
 
 const invitomenu = a.righe(a.schermata('menu')).pop();
-const tipi = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
+const tipi = {
+  '.html': 'text/html',
+  '.js': 'text/javascript',
+  '.css': 'text/css',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
+};
 
 let lavoro;
 let uno;
@@ -153,7 +159,7 @@ const intera = (v, versione) => {
   assert.strictEqual(v.impronte, 1);
 };
 
-describe("un aggiornamento guasto lascia la versione conservata", () => {
+describe('un aggiornamento guasto lascia la versione conservata', () => {
   const casi = [
     ['index.html', '404'],
     ['index.html', '500'],
@@ -192,7 +198,10 @@ describe('mai una pagina di due versioni', () => {
         servi(restoda(), { altre: { 'index.html': paginada() } });
         const vista = await vedi(c);
         assert.ok(vista && !vista.menu, JSON.stringify(vista));
-        assert.match(vista.guasto, /La pagina non è partita: .* di un'altra versione della pagina\..*Ricarica la pagina/);
+        assert.match(
+          vista.guasto,
+          /La pagina non è partita: .* di un'altra versione della pagina\..*Ricarica la pagina/,
+        );
       }));
     test(`${nome}, con una versione conservata: quella, intera`, () =>
       incontesto(async (c) => {
@@ -219,7 +228,7 @@ describe('una pagina che non parte lo dice', () => {
       const dove = path.join(cartella, file);
       if (guasto === '404') fs.rmSync(dove);
       // Bytes that are no base64 in the embedded program.
-      else fs.writeFileSync(dove, fs.readFileSync(dove, 'utf8').replace(/'[A-Za-z0-9+/]{200}/, (m) => `'${'*'.repeat(200)}`));
+      else fs.writeFileSync(dove, fs.readFileSync(dove, 'utf8').replace(/'[A-Za-z0-9+/]{200}/, `'${'*'.repeat(200)}`));
       return incontesto(async (c) => {
         servi(cartella);
         for (const indirizzopagina of [indirizzo, pathToFileURL(path.join(cartella, 'index.html')).href]) {

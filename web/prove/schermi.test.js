@@ -148,7 +148,10 @@ function invista() {
 for (const [nome, misura] of corte) {
   test(`${nome}: la riga del cursore e i tasti senza scorrere`, async () => {
     const pagina = await aperta(misura);
-    for (const [tasti, atteso] of [[[], invitomenu], [['c', 'abc'], 'Inserisci una parola : abc']]) {
+    for (const [tasti, atteso] of [
+      [[], invitomenu],
+      [['c', 'abc'], 'Inserisci una parola : abc'],
+    ]) {
       await pagina.tasti(...tasti);
       await a.stabile(() => pagina.schermo(), atteso);
       const d = await pagina.valuta(invista);
@@ -270,7 +273,11 @@ test('schermo intero: il terminale riempie lo schermo, il pulsante lo lascia', a
   await p.waitForFunction(() => document.fullscreenElement === null);
   await a.attendi(300);
   assert.strictEqual((await pagina.valuta(disposizione)).carattere, prima.carattere);
-  assert.deepStrictEqual(await pagina.valuta(() => window.misure), [prima.carattere, intero.carattere, prima.carattere]);
+  assert.deepStrictEqual(await pagina.valuta(() => window.misure), [
+    prima.carattere,
+    intero.carattere,
+    prima.carattere,
+  ]);
   await pagina.chiudi();
 });
 

@@ -43,7 +43,11 @@ function portalibera() {
 
 function minibrowser() {
   const radice = '/usr/lib/x86_64-linux-gnu';
-  const cartella = fs.readdirSync(radice).filter((d) => d.startsWith('webkit2gtk-4')).sort().pop();
+  const cartella = fs
+    .readdirSync(radice)
+    .filter((d) => d.startsWith('webkit2gtk-4'))
+    .sort()
+    .pop();
   return `${radice}/${cartella}/MiniBrowser`;
 }
 
@@ -158,7 +162,12 @@ class paginawebkit {
   async tasti(...tasti) {
     for (const t of tasti) {
       if (typeof t === 'string') {
-        await this.azioni([...t].flatMap((c) => [{ type: 'keyDown', value: c }, { type: 'keyUp', value: c }]));
+        await this.azioni(
+          [...t].flatMap((c) => [
+            { type: 'keyDown', value: c },
+            { type: 'keyUp', value: c },
+          ]),
+        );
       } else if (t.incolla !== undefined) {
         await this.valuta((testo) => {
           const dati = new DataTransfer();
