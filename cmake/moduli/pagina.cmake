@@ -19,7 +19,10 @@ endif()
 # main the page calls and awaits, so that it learns how the run ended. The
 # wasm goes into a script of its own (a page opened from file:// may not
 # fetch a file), which the page compiles once for all its runs.
-set_target_properties(controllodati PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${pagina} SUFFIX .js)
+# The module's script goes into the page's one script (below), among the
+# target's own build files.
+set(modulo ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/pagina.dir)
+set_target_properties(controllodati PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${modulo} SUFFIX .js)
 target_link_options(controllodati PRIVATE -sASYNCIFY -sMODULARIZE=1
   -sEXPORT_NAME=avviacontrollodati -sENVIRONMENT=web -sEXIT_RUNTIME=1
   -sEXPORTED_RUNTIME_METHODS=ccall)
@@ -27,17 +30,23 @@ find_program(NODE node REQUIRED)
 # (Linked again when the script that embeds it changes.)
 set_property(TARGET controllodati APPEND PROPERTY LINK_DEPENDS ${web}/incorpora.js)
 add_custom_command(TARGET controllodati POST_BUILD
-  COMMAND ${NODE} ${web}/incorpora.js ${pagina}/controllodati.wasm ${pagina}/controllodati-wasm.js
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${pagina}
+  COMMAND ${NODE} ${web}/incorpora.js ${modulo}/controllodati.wasm ${pagina}/controllodati-wasm.js
   BYPRODUCTS ${pagina}/controllodati-wasm.js VERBATIM)
 
-# The page's parts, in the order the page loads them: the program, embedded,
-# first, so that it compiles while the rest loads; the terminal emulator;
-# each part a script of its own that gives one global to those after it;
-# the program's module; then the glue.
+# The page's scripts, in the order the page loads them: the program,
+# embedded, first, so that it compiles while the rest loads; the terminal
+# emulator; then pagina.js, which is the page's own parts joined in one
+# script, each giving one global to those after it, the program's module
+# and last the glue (web/pagina.js).
 set(parti riga.js pronti.js coda.js disciplina.js tasti.js entrata.js caratteri.js memoria.js
           misura.js adattamento.js annunci.js terminale.js comandi.js programma.js)
+list(TRANSFORM parti PREPEND ${web}/)
+add_custom_command(OUTPUT ${pagina}/pagina.js
+  COMMAND ${NODE} ${web}/unisci.js ${pagina}/pagina.js ${parti} ${modulo}/controllodati.js ${web}/pagina.js
+  DEPENDS ${parti} ${web}/pagina.js ${web}/unisci.js controllodati VERBATIM)
 set(SCRIPT "")
-foreach(script controllodati-wasm.js xterm.js ${parti} controllodati.js pagina.js)
+foreach(script controllodati-wasm.js xterm.js pagina.js)
   string(APPEND SCRIPT "<script src=\"${script}\"></script>\n")
 endforeach()
 string(STRIP "${SCRIPT}" SCRIPT)
@@ -45,16 +54,16 @@ string(STRIP "${SCRIPT}" SCRIPT)
 # files, where nobody copying the build folder takes it for the page.
 set(modello ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/pagina.dir/index.html)
 configure_file(${web}/index.html.in ${modello} @ONLY)
-set(copiati)
-# What the page uses: every file copied but the licences and the LEGGIMI
-# for teachers, and the program.
-set(usati controllodati-wasm.js controllodati.js)
+set(copiati ${pagina}/pagina.js)
+# What the page uses: its scripts, and every file copied but the licences
+# and the LEGGIMI for teachers.
+set(usati controllodati-wasm.js pagina.js)
 set(icone icone/192.png icone/512.png icone/adattabile-192.png icone/adattabile-512.png)
-set(coppie pagina.js:${web}/pagina.js stile.css:${web}/stile.css xterm.js:${xterm}/lib/xterm.js
+set(coppie stile.css:${web}/stile.css xterm.js:${xterm}/lib/xterm.js
            xterm.css:${xterm}/css/xterm.css LICENSE:${CMAKE_CURRENT_SOURCE_DIR}/LICENSE
            LICENSE.xterm:${xterm}/LICENSE LEGGIMI.txt:${web}/LEGGIMI.txt
            manifest.webmanifest:${web}/manifest.webmanifest.in)
-foreach(file ${parti} ${icone})
+foreach(file ${icone})
   list(APPEND coppie ${file}:${web}/${file})
 endforeach()
 foreach(coppia ${coppie})

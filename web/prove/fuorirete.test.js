@@ -149,7 +149,7 @@ test("file cambiati dopo l'impronta: niente di conservato", () => {
   const cartella = rilascio('mista');
   // One file of another release among the others, as on a server being
   // updated while the browser fetches.
-  fs.appendFileSync(path.join(cartella, 'disciplina.js'), "// un'altra versione\n");
+  fs.appendFileSync(path.join(cartella, 'pagina.js'), "// un'altra versione\n");
   return inrete(cartella, async (browser, server, indirizzo) => {
     const p = await browser.newPage();
     await p.goto(indirizzo);

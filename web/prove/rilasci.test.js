@@ -167,7 +167,7 @@ describe('un aggiornamento guasto lascia la versione conservata', () => {
     ['pagina.js', '404'],
     ['pagina.js', 'corrotto'],
     ['controllodati-wasm.js', 'tronco'],
-    ['riga.js', '500'],
+    ['xterm.js', '500'],
     ['stile.css', 'corrotto'],
     ['servizio.js', '404'],
   ];
@@ -217,7 +217,7 @@ describe('una pagina che non parte lo dice', () => {
   const casi = [
     // file, fault, what the message says
     ['pagina.js', '404', /il file pagina\.js non è arrivato o è danneggiato/],
-    ['riga.js', '404', /il file riga\.js non è arrivato o è danneggiato/],
+    ['xterm.js', '404', /il file xterm\.js non è arrivato o è danneggiato/],
     ['controllodati-wasm.js', 'programma', /il programma \(controllodati-wasm\.js\) è danneggiato/],
   ];
   for (const [file, guasto, atteso] of casi) {
@@ -283,7 +283,7 @@ test('la versione di una pagina aperta resta finché la pagina è aperta', () =>
     assert.strictEqual(cache.length, 2, JSON.stringify(cache));
     // And what that page needs of it still comes.
     const risposta = await aperta.evaluate(async () => {
-      const r = await caches.match(document.querySelector('script[src^="riga.js"]').src);
+      const r = await caches.match(document.querySelector('script[src^="xterm.js"]').src);
       return Boolean(r);
     });
     assert.ok(risposta);

@@ -174,8 +174,16 @@ test('tastiera sullo schermo: la riga che si scrive resta in vista', async () =>
   const pagina = a.nuovapagina(browser, indirizzo);
   pagina.primadiaprire = (p) =>
     p.evaluateOnNewDocument(() => {
+      // The window's height until the keyboard opens: read when asked, as
+      // the window may still change size after the document is made.
       const vista = new EventTarget();
-      vista.height = window.innerHeight;
+      let alta = null;
+      Object.defineProperty(vista, 'height', {
+        get: () => (alta === null ? window.innerHeight : alta),
+        set: (h) => {
+          alta = h;
+        },
+      });
       vista.offsetTop = 0;
       Object.defineProperty(window, 'visualViewport', { value: vista });
     });
