@@ -136,7 +136,8 @@
       const intero = documento.fullscreenElement === zona;
       const { zoom: z, dpr } = Misura.ingrandimento(finestra, zoom);
       const utente = parseFloat(finestra.getComputedStyle(radicehtml).fontSize) / 16 || 1;
-      radicehtml.classList.remove('corta');
+      // (Only a change of the class lays the page out again.)
+      if (radicehtml.classList.contains('corta')) radicehtml.classList.remove('corta');
       // The fit as at 100%, with its pixel ratio; the grid as it is now.
       const a80 = (m) => dimensioni(m, 80, 25, dpr);
       const partenza = terminale ? terminale.options.fontSize : 16;

@@ -94,18 +94,19 @@
   // pixels), which applies to the page's text but not to a canvas: a row of
   // W at 2 pixels against the same at 100.
   function fontminima(famiglia, documento) {
-    const campione = documento.createElement('span');
-    campione.setAttribute('aria-hidden', 'true');
-    campione.style.cssText =
-      'position:absolute;left:-100000px;top:0;white-space:pre;font-kerning:none;letter-spacing:0';
-    campione.style.fontFamily = famiglia;
-    campione.textContent = 'W'.repeat(10);
-    documento.body.appendChild(campione);
-    campione.style.fontSize = '100px';
-    const grande = campione.offsetWidth;
-    campione.style.fontSize = '2px';
-    const piccola = campione.offsetWidth;
-    campione.remove();
+    // Both rows at once: one layout.
+    const campioni = [100, 2].map((misura) => {
+      const c = documento.createElement('span');
+      c.setAttribute('aria-hidden', 'true');
+      c.style.cssText = 'position:absolute;left:-100000px;top:0;white-space:pre;font-kerning:none;letter-spacing:0';
+      c.style.fontFamily = famiglia;
+      c.style.fontSize = `${misura}px`;
+      c.textContent = 'W'.repeat(10);
+      documento.body.appendChild(c);
+      return c;
+    });
+    const [grande, piccola] = campioni.map((c) => c.offsetWidth);
+    for (const c of campioni) c.remove();
     return grande > 0 ? Math.max(2, (100 * piccola) / grande) : 0;
   }
 
@@ -117,9 +118,9 @@
   function misuratore(famiglia, documento) {
     let cella;
     try {
+      // (Asked of the prototype: a first measure in the default font costs.)
+      if (!('fontBoundingBoxAscent' in TextMetrics.prototype)) throw new Error('metriche incomplete');
       const ctx = new OffscreenCanvas(1, 1).getContext('2d');
-      const prova = ctx.measureText('W');
-      if (!('fontBoundingBoxAscent' in prova)) throw new Error('metriche incomplete');
       cella = (misura) => {
         ctx.font = `${misura}px ${famiglia}`;
         const m = ctx.measureText('W');
