@@ -42,7 +42,7 @@ module.exports = [
   },
   { files: ['servizio.js'], languageOptions: { globals: globals.serviceworker } },
   {
-    files: ['prove/**/*.js', 'rilascio.js', 'incorpora.js', 'eslint.config.js'],
+    files: ['prove/**/*.js', 'rilascio.js', 'incorpora.js', 'unisci.js', 'eslint.config.js'],
     // (the tests' functions that run in the page see the window's globals)
     languageOptions: { sourceType: 'commonjs', globals: { ...globals.node, ...globals.browser } },
   },
