@@ -16,9 +16,13 @@ const base64 = fs.readFileSync(wasm).toString('base64');
 // screen is drawn in the frame that shows the page.
 const compila = `var controllodaticompilato = (function () {
   try {
-    var testo = atob(controllodatiwasm);
-    var byte = new Uint8Array(testo.length);
-    for (var i = 0; i < testo.length; ++i) byte[i] = testo.charCodeAt(i);
+    var byte;
+    if (Uint8Array.fromBase64) byte = Uint8Array.fromBase64(controllodatiwasm);
+    else {
+      var testo = atob(controllodatiwasm);
+      byte = new Uint8Array(testo.length);
+      for (var i = 0; i < testo.length; ++i) byte[i] = testo.charCodeAt(i);
+    }
     var compilato = WebAssembly.compile(byte);
     compilato.byte = byte;
     compilato.then(function (m) {
