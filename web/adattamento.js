@@ -49,6 +49,7 @@
     let ridimensiona = null;
     let schermo = null;
     let esatte = true;
+    let cella = null; // a cell's size as worked out for the grid applied
     let minima = Misura.fontminima(famiglia, documento);
 
     // The user's letter spacing (CSS pixels) and line height (a factor of
@@ -166,8 +167,15 @@
       return { misura, colonne, righe };
     }
 
+    // A cell of the grid at a font, as worked out.
+    function cellaa(misura, colonne, righe) {
+      const d = calcolata(misura, colonne, righe);
+      return { larga: d.larghezza / colonne, alta: d.altezza / righe };
+    }
+
     function applica({ misura, colonne, righe }) {
       prova(misura);
+      if (esatte) cella = cellaa(misura, colonne, righe);
       if (terminale.cols !== colonne || terminale.rows !== righe) ridimensiona(colonne, righe);
       // Fewer columns than 80: what does not fit scrolls, with a bar.
       const stretto = colonne < 80;
@@ -179,6 +187,7 @@
       // What to open the terminal with.
       iniziale() {
         const { misura, colonne, righe } = calcola(calcolata);
+        cella = cellaa(misura, colonne, righe);
         const s = spaziatura(misura);
         const dpr = finestra.devicePixelRatio || 1;
         return {
@@ -203,17 +212,27 @@
         spaziature.clear();
         minima = Misura.fontminima(famiglia, documento);
       },
+      // A cell's size in CSS pixels as worked out; null once the terminal
+      // has come out another size than worked out.
+      cella() {
+        return esatte ? cella : null;
+      },
+      // Fits the terminal; true when it found the terminal another size than
+      // worked out, and measures it from now on.
       adatta() {
         const dimensioni = esatte ? calcolata : misurata;
         const scelta = calcola(dimensioni);
         applica(scelta);
-        if (!esatte) return;
+        if (!esatte) return false;
         // The one check: the terminal is the size worked out.
         const atteso = dimensioni(scelta.misura, scelta.colonne, scelta.righe);
         if (schermo.offsetWidth !== atteso.larghezza || schermo.offsetHeight !== atteso.altezza) {
           esatte = false;
+          cella = null;
           this.adatta();
+          return true;
         }
+        return false;
       },
     };
   }

@@ -131,7 +131,8 @@
       this.daadattare = true;
       requestAnimationFrame(() => {
         this.daadattare = false;
-        this.adatto.adatta();
+        // (Measured from now on: the caret goes where the cells really are.)
+        if (this.adatto.adatta()) this.caret();
       });
     }
 
@@ -146,10 +147,9 @@
       // and from the first screen on.
       const b = t.buffer.active;
       const riga = b.baseY + b.cursorY - b.viewportY;
-      const schermo = t.element.querySelector('.xterm-screen');
-      if (schermo && riga >= 0 && riga < t.rows) {
-        const larga = schermo.offsetWidth / t.cols;
-        const alta = schermo.offsetHeight / t.rows;
+      const cella = riga >= 0 && riga < t.rows ? this.cella() : null;
+      if (cella) {
+        const { larga, alta } = cella;
         a.left = `${Math.min(b.cursorX, t.cols - 1) * larga}px`;
         a.top = `${riga * alta}px`;
         a.width = `${larga}px`;
@@ -161,8 +161,19 @@
       const spazio = `${o.letterSpacing / (window.devicePixelRatio || 1)}px`;
       if (a.letterSpacing !== spazio) a.letterSpacing = spazio;
       // The field is one cell wide: scrolled to its end, its last character
-      // stands in the cursor's cell.
-      this.area.scrollLeft = this.area.scrollWidth;
+      // stands in the cursor's cell (an empty field has nowhere to scroll).
+      if (this.area.value !== '') this.area.scrollLeft = this.area.scrollWidth;
+    }
+
+    // A cell's size in CSS pixels: as the fit worked it out, once the
+    // terminal is known to come out that size; else measured, which lays
+    // the page out.
+    cella() {
+      const t = this.emulatore;
+      const calcolata = this.adatto.cella();
+      if (calcolata) return calcolata;
+      const schermo = t.element.querySelector('.xterm-screen');
+      return schermo ? { larga: schermo.offsetWidth / t.cols, alta: schermo.offsetHeight / t.rows } : null;
     }
 
     // Everything shown is drawn at the next frame: what follows a key is
