@@ -8,9 +8,10 @@
 // screen against the frame interval of the same run; a paste of 1 MiB; keys
 // pasted in bulk at the menu in each engine (the longest task, the longest
 // frame, Ctrl-C's delay); the JS heap and DOM nodes over 200 restarts, with
-// the engine as it ships and with its optimising compilers off.
+// the engine as it ships and with its optimising compilers off; the main
+// thread's work up to the menu, the page against the emulator alone.
 // Usage: node bench/pagina.js [build-web] [part...]   (after npm ci in web/)
-// The parts: peso, menu, carico, cambi, tasto, incolla, flusso, memoria.
+// The parts: peso, menu, carico, lavoro, cambi, tasto, incolla, flusso, memoria.
 "use strict";
 
 const { execFileSync } = require("node:child_process");
@@ -129,6 +130,32 @@ function caricamento(motore, pagine, rallenta = 1) {
     }
     return { pagina: mediana(tempi.pagina), emulatore: mediana(tempi.emulatore) };
   });
+}
+
+// The main thread's work from the navigation to the menu's first frame:
+// the sum of its tasks, from Chromium's trace. Less disturbed than the
+// load's time by whatever else runs on the machine, as idle time is out.
+async function lavoro(b, url, rallenta) {
+  const p = await b.newPage();
+  if (rallenta > 1) await (await p.createCDPSession()).send("Emulation.setCPUThrottlingRate", { rate: rallenta });
+  await p.tracing.start({
+    categories: ["devtools.timeline", "disabled-by-default-devtools.timeline", "blink.user_timing"],
+  });
+  await p.goto(url);
+  const fine = await (await p.waitForFunction(() => window.tempomenu, { timeout: 30000 })).jsonValue();
+  const eventi = JSON.parse(Buffer.from(await p.tracing.stop()).toString()).traceEvents;
+  await p.close();
+  const inizi = eventi.filter(
+    (e) => e.name === "navigationStart" && (e.args.data?.documentLoaderURL || "").startsWith("file:"),
+  );
+  const { pid, tid, ts } = inizi[inizi.length - 1];
+  const limite = ts + fine * 1000;
+  let somma = 0;
+  for (const e of eventi) {
+    if (e.pid !== pid || e.tid !== tid || e.ph !== "X" || e.name !== "RunTask") continue;
+    if (e.ts + e.dur > ts && e.ts < limite) somma += Math.min(e.ts + e.dur, limite) - Math.max(e.ts, ts);
+  }
+  return somma / 1000;
 }
 
 // The longest main-thread task from a window change to 500 ms after it,
@@ -387,6 +414,23 @@ async function riavvii(browser, url, quando) {
       console.log(
         `| ${nome} | ${t.pagina.toFixed(0)} ms | ${t.emulatore.toFixed(0)} ms | ${(t.pagina / t.emulatore).toFixed(2)} |`,
       );
+    }
+    fs.rmSync(pagine.dove, { recursive: true, force: true });
+  }
+  if (misura("lavoro")) {
+    const pagine = confronto(process.env.PROGRAMMA || path.resolve(cartella, "..", "..", "build", "controllodati"));
+    console.log(
+      `\n| lavoro del thread principale fino al menu (mediana di ${giri}, a turno) | la pagina | l'emulatore da solo | rapporto |\n| --- | --- | --- | --- |`,
+    );
+    for (const rallenta of [1, 4, 6]) {
+      const tempi = { pagina: [], emulatore: [] };
+      await lavoro(browser, pagine.pagina, rallenta);
+      await lavoro(browser, pagine.emulatore, rallenta);
+      for (let i = 0; i < giri; ++i)
+        for (const quale of ["pagina", "emulatore"]) tempi[quale].push(await lavoro(browser, pagine[quale], rallenta));
+      const [m, e] = [mediana(tempi.pagina), mediana(tempi.emulatore)];
+      const nome = rallenta > 1 ? `chromium, CPU ${rallenta} volte più lenta` : "chromium";
+      console.log(`| ${nome} | ${m.toFixed(0)} ms | ${e.toFixed(0)} ms | ${(m / e).toFixed(2)} |`);
     }
     fs.rmSync(pagine.dove, { recursive: true, force: true });
   }
