@@ -49,7 +49,7 @@
     let ridimensiona = null;
     let schermo = null;
     let esatte = true;
-    let cella = null; // a cell's size as worked out for the grid applied
+    let cella = null; // a cell's size as worked out for the grid last applied
     let minima = Misura.fontminima(famiglia, documento);
 
     // The user's letter spacing (CSS pixels) and line height (a factor of
@@ -175,7 +175,7 @@
 
     function applica({ misura, colonne, righe }) {
       prova(misura);
-      if (esatte) cella = cellaa(misura, colonne, righe);
+      cella = cellaa(misura, colonne, righe);
       if (terminale.cols !== colonne || terminale.rows !== righe) ridimensiona(colonne, righe);
       // Fewer columns than 80: what does not fit scrolls, with a bar.
       const stretto = colonne < 80;
@@ -228,7 +228,6 @@
         const atteso = dimensioni(scelta.misura, scelta.colonne, scelta.righe);
         if (schermo.offsetWidth !== atteso.larghezza || schermo.offsetHeight !== atteso.altezza) {
           esatte = false;
-          cella = null;
           this.adatta();
           return true;
         }

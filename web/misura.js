@@ -90,19 +90,25 @@
     return { zoom: centesimi(rapporto), dpr: centesimi(dpr / rapporto > 0.95 ? dpr / rapporto : dpr) };
   }
 
+  // A row of quante W in famiglia, off the page, unspaced: to measure.
+  function campione(famiglia, documento, quante) {
+    const c = documento.createElement('span');
+    c.setAttribute('aria-hidden', 'true');
+    c.style.cssText = 'position:absolute;left:-100000px;top:0;white-space:pre;font-kerning:none;letter-spacing:0';
+    c.style.fontFamily = famiglia;
+    c.textContent = 'W'.repeat(quante);
+    documento.body.appendChild(c);
+    return c;
+  }
+
   // The smallest font the browser draws (its minimum font size, in CSS
   // pixels), which applies to the page's text but not to a canvas: a row of
   // W at 2 pixels against the same at 100.
   function fontminima(famiglia, documento) {
     // Both rows at once: one layout.
     const campioni = [100, 2].map((misura) => {
-      const c = documento.createElement('span');
-      c.setAttribute('aria-hidden', 'true');
-      c.style.cssText = 'position:absolute;left:-100000px;top:0;white-space:pre;font-kerning:none;letter-spacing:0';
-      c.style.fontFamily = famiglia;
+      const c = campione(famiglia, documento, 10);
       c.style.fontSize = `${misura}px`;
-      c.textContent = 'W'.repeat(10);
-      documento.body.appendChild(c);
       return c;
     });
     const [grande, piccola] = campioni.map((c) => c.offsetWidth);
@@ -127,16 +133,10 @@
         return { larga: m.width, alta: m.fontBoundingBoxAscent + m.fontBoundingBoxDescent };
       };
     } catch (e) {
-      const campione = documento.createElement('span');
-      campione.textContent = 'W'.repeat(32);
-      campione.setAttribute('aria-hidden', 'true');
-      campione.style.cssText =
-        'position:absolute;left:-100000px;top:0;white-space:pre;font-kerning:none;letter-spacing:0';
-      campione.style.fontFamily = famiglia;
-      documento.body.appendChild(campione);
+      const riga = campione(famiglia, documento, 32);
       cella = (misura) => {
-        campione.style.fontSize = `${misura}px`;
-        return { larga: campione.offsetWidth / 32, alta: campione.offsetHeight };
+        riga.style.fontSize = `${misura}px`;
+        return { larga: riga.offsetWidth / 32, alta: riga.offsetHeight };
       };
     }
     // Each size measured once: a font's first use at a size can cost the

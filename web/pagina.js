@@ -84,10 +84,11 @@ window.addEventListener('load', pronta);
   }
 
   function avvia() {
+    const prima = disciplina === null; // the page's first run, on a new terminal
     ricomincia.classList.add('nascosto');
     stato.textContent = 'Programma in esecuzione.';
     annunci.premetti(stato.textContent);
-    if (disciplina !== null) terminale.emulatore.reset(); // the first run has a new terminal
+    if (!prima) terminale.emulatore.reset();
     disciplina = new Disciplina((byte) => terminale.scrivi(byte));
     inesecuzione = true;
     risposta = null;
@@ -123,11 +124,10 @@ window.addEventListener('load', pronta);
         },
       })
       .then(finito);
-    if (primavolta) {
+    if (prima) {
       // At the page's start the field takes the keyboard with the first
       // screen, in its frame: focusing lays the page out, and the frame
       // does that anyway. Unless the user went elsewhere meanwhile.
-      primavolta = false;
       const disegnato = terminale.emulatore.onRender(() => {
         disegnato.dispose();
         const ora = document.activeElement;
@@ -135,7 +135,6 @@ window.addEventListener('load', pronta);
       });
     } else terminale.emulatore.focus();
   }
-  let primavolta = true;
 
   Comandi.collega(document, { entrata, terminale, memoria, aperta: () => mostrariga() });
 
