@@ -9,9 +9,11 @@
 // pasted in bulk at the menu in each engine (the longest task, the longest
 // frame, Ctrl-C's delay); the JS heap and DOM nodes over 200 restarts, with
 // the engine as it ships and with its optimising compilers off; the main
-// thread's work up to the menu, the page against the emulator alone.
+// thread's work up to the menu, the page against the emulator alone; what
+// each part of the page adds to it (copies of the page, each without one).
 // Usage: node bench/pagina.js [build-web] [part...]   (after npm ci in web/)
-// The parts: peso, menu, carico, lavoro, cambi, tasto, incolla, flusso, memoria.
+// The parts: peso, menu, carico, lavoro, costi, cambi, tasto, incolla, flusso,
+// memoria.
 "use strict";
 
 const { execFileSync } = require("node:child_process");
@@ -82,7 +84,66 @@ t.open(document.getElementById('t'));
 t.write(${JSON.stringify(`\x1b[H\x1b[2J${menu}`)});
 </script></body></html>`,
   );
-  return { dove, pagina: pathToFileURL(indice).href, emulatore: pathToFileURL(emulatore).href };
+  return {
+    dove,
+    menu: `\x1b[H\x1b[2J${menu}`,
+    url: { pagina: pathToFileURL(indice).href, emulatore: pathToFileURL(emulatore).href },
+  };
+}
+
+// What each part of the page costs up to the menu: copies of the page
+// (made in confronto's folder) each without one part, which the page's
+// behaviour needs but the first screen could be drawn without. Each is
+// made by changing the built page's text; null when that text is no longer
+// there (the page changed: the variant needs its own change here).
+function senza(pagine) {
+  const leggi = (nome) => fs.readFileSync(path.join(pagine.dove, nome), "utf8");
+  const html = leggi("index.html");
+  const js = leggi("pagina.js");
+  const cambia = (testo, prima, dopo) => (testo.includes(prima) ? testo.replace(prima, dopo) : null);
+  const varianti = {
+    "il controllo dell'avvio": () => {
+      const guardia = html.indexOf("window.controllodatiavvio");
+      const inizio = html.lastIndexOf("<script>", guardia);
+      const fine = html.indexOf("</script>", guardia);
+      return guardia < 0 ? null : { html: html.slice(0, inizio) + html.slice(fine + "</script>".length) };
+    },
+    "intestazione, tasti, stato e testo": () => ({
+      html: cambia(
+        html,
+        "</head>",
+        "<style>header, #tasti, #comandi, .testo { display: none !important; }</style></head>",
+      ),
+    }),
+    "l'adattamento (carattere di 16 px, 80 x 25)": () => {
+      const a = cambia(js, "let minima = Misura.fontminima(famiglia, documento);", "let minima = 0;");
+      return { js: a && cambia(a, "...this.adatto.iniziale() }", "fontSize: 16, cols: 80, rows: 25, scrollback: 0 }") };
+    },
+    "il programma (il menu scritto subito)": () => ({
+      js: cambia(
+        js,
+        "  pronta();\n  avvia();",
+        `  pronta();\n  terminale.emulatore.write(${JSON.stringify(pagine.menu)});`,
+      ),
+    }),
+  };
+  const url = {};
+  for (const [nome, fai] of Object.entries(varianti)) {
+    const v = fai();
+    if (v.html === null || v.js === null) {
+      url[nome] = null;
+      continue;
+    }
+    const k = Object.keys(url).length;
+    let h = v.html || html;
+    if (v.js) {
+      fs.writeFileSync(path.join(pagine.dove, `pagina-${k}.js`), v.js);
+      h = h.replace(/src="pagina\.js/, `src="pagina-${k}.js`);
+    }
+    fs.writeFileSync(path.join(pagine.dove, `senza-${k}.html`), h);
+    url[nome] = pathToFileURL(path.join(pagine.dove, `senza-${k}.html`)).href;
+  }
+  return url;
 }
 
 async function tempomenu(aiuto, b, url, rallenta = 1) {
@@ -117,24 +178,43 @@ async function conmotore(motore, f) {
   }
 }
 
+// Rounds of the pages named in urls, each round loading every one once,
+// in the opposite order each other round (the first of a round can gain a
+// few milliseconds); misura(url) gives one load's figures. A first load of
+// each, not counted, warms the engine.
+async function agiri(urls, misura) {
+  const nomi = Object.keys(urls);
+  for (const n of nomi) await misura(urls[n]);
+  const giro = [];
+  for (let i = 0; i < giri; ++i) {
+    const r = {};
+    for (const n of i % 2 ? [...nomi].reverse() : nomi) r[n] = await misura(urls[n]);
+    giro.push(r);
+  }
+  return giro;
+}
+
+// The median and quartiles of the rounds' values.
+const quartili = (v) => ({ mediana: mediana(v), basso: percentile(v, 0.25), alto: percentile(v, 0.75) });
+
 // The page and the emulator alone, loaded in turns in one engine (in
-// Chromium, with the CPU rallenta times slower).
+// Chromium, with the CPU rallenta times slower): the medians, and the ratio
+// of the two within each round, whose spread shows the machine's noise.
 function caricamento(motore, pagine, rallenta = 1) {
   return conmotore(motore, async (aiuto, b) => {
-    const tempi = { pagina: [], emulatore: [] };
-    await tempomenu(aiuto, b, pagine.pagina, rallenta);
-    await tempomenu(aiuto, b, pagine.emulatore, rallenta);
-    for (let i = 0; i < giri; ++i) {
-      for (const quale of ["pagina", "emulatore"])
-        tempi[quale].push(await tempomenu(aiuto, b, pagine[quale], rallenta));
-    }
-    return { pagina: mediana(tempi.pagina), emulatore: mediana(tempi.emulatore) };
+    const giro = await agiri(pagine.url, (url) => tempomenu(aiuto, b, url, rallenta));
+    return {
+      pagina: mediana(giro.map((r) => r.pagina)),
+      emulatore: mediana(giro.map((r) => r.emulatore)),
+      rapporto: quartili(giro.map((r) => r.pagina / r.emulatore)),
+    };
   });
 }
 
 // The main thread's work from the navigation to the menu's first frame:
-// the sum of its tasks, from Chromium's trace. Less disturbed than the
-// load's time by whatever else runs on the machine, as idle time is out.
+// the sum of its tasks, from Chromium's trace, in wall time (lavoro) and in
+// the thread's own CPU time (cpu); and the menu's time. Less disturbed than
+// the load's time by whatever else runs on the machine, as idle time is out.
 async function lavoro(b, url, rallenta) {
   const p = await b.newPage();
   if (rallenta > 1) await (await p.createCDPSession()).send("Emulation.setCPUThrottlingRate", { rate: rallenta });
@@ -151,11 +231,15 @@ async function lavoro(b, url, rallenta) {
   const { pid, tid, ts } = inizi[inizi.length - 1];
   const limite = ts + fine * 1000;
   let somma = 0;
+  let cpu = 0;
   for (const e of eventi) {
     if (e.pid !== pid || e.tid !== tid || e.ph !== "X" || e.name !== "RunTask") continue;
-    if (e.ts + e.dur > ts && e.ts < limite) somma += Math.min(e.ts + e.dur, limite) - Math.max(e.ts, ts);
+    if (e.ts + e.dur <= ts || e.ts >= limite) continue;
+    const dentro = Math.min(e.ts + e.dur, limite) - Math.max(e.ts, ts);
+    somma += dentro;
+    cpu += ((e.tdur || 0) * dentro) / (e.dur || 1);
   }
-  return somma / 1000;
+  return { lavoro: somma / 1000, cpu: cpu / 1000, menu: fine };
 }
 
 // The longest main-thread task from a window change to 500 ms after it,
@@ -400,7 +484,7 @@ async function riavvii(browser, url, quando) {
   if (misura("carico")) {
     const pagine = confronto(process.env.PROGRAMMA || path.resolve(cartella, "..", "..", "build", "controllodati"));
     console.log(
-      `\n| motore (mediana di ${giri}, a turno) | la pagina | l'emulatore da solo | rapporto |\n| --- | --- | --- | --- |`,
+      `\n| motore (mediana di ${giri} giri, a turno) | la pagina | l'emulatore da solo | rapporto nel giro: mediana (quartili) |\n| --- | --- | --- | --- |`,
     );
     for (const [motore, rallenta] of [
       ["chromium", 1],
@@ -411,8 +495,9 @@ async function riavvii(browser, url, quando) {
     ]) {
       const t = await caricamento(motore, pagine, rallenta);
       const nome = rallenta > 1 ? `${motore}, CPU ${rallenta} volte più lenta` : motore;
+      const r = t.rapporto;
       console.log(
-        `| ${nome} | ${t.pagina.toFixed(0)} ms | ${t.emulatore.toFixed(0)} ms | ${(t.pagina / t.emulatore).toFixed(2)} |`,
+        `| ${nome} | ${t.pagina.toFixed(0)} ms | ${t.emulatore.toFixed(0)} ms | ${r.mediana.toFixed(2)} (${r.basso.toFixed(2)}-${r.alto.toFixed(2)}) |`,
       );
     }
     fs.rmSync(pagine.dove, { recursive: true, force: true });
@@ -420,18 +505,48 @@ async function riavvii(browser, url, quando) {
   if (misura("lavoro")) {
     const pagine = confronto(process.env.PROGRAMMA || path.resolve(cartella, "..", "..", "build", "controllodati"));
     console.log(
-      `\n| lavoro del thread principale fino al menu (mediana di ${giri}, a turno) | la pagina | l'emulatore da solo | rapporto |\n| --- | --- | --- | --- |`,
+      `\n| lavoro del thread principale fino al menu (mediana di ${giri} giri, a turno) | la pagina | l'emulatore da solo | rapporto nel giro: mediana (quartili) |\n| --- | --- | --- | --- |`,
     );
     for (const rallenta of [1, 4, 6]) {
-      const tempi = { pagina: [], emulatore: [] };
-      await lavoro(browser, pagine.pagina, rallenta);
-      await lavoro(browser, pagine.emulatore, rallenta);
-      for (let i = 0; i < giri; ++i)
-        for (const quale of ["pagina", "emulatore"]) tempi[quale].push(await lavoro(browser, pagine[quale], rallenta));
-      const [m, e] = [mediana(tempi.pagina), mediana(tempi.emulatore)];
+      const giro = await agiri(pagine.url, (url) => lavoro(browser, url, rallenta));
+      const [m, e] = ["pagina", "emulatore"].map((n) => mediana(giro.map((r) => r[n].lavoro)));
+      const r = quartili(giro.map((g) => g.pagina.lavoro / g.emulatore.lavoro));
       const nome = rallenta > 1 ? `chromium, CPU ${rallenta} volte più lenta` : "chromium";
-      console.log(`| ${nome} | ${m.toFixed(0)} ms | ${e.toFixed(0)} ms | ${(m / e).toFixed(2)} |`);
+      console.log(
+        `| ${nome} | ${m.toFixed(0)} ms | ${e.toFixed(0)} ms | ${r.mediana.toFixed(2)} (${r.basso.toFixed(2)}-${r.alto.toFixed(2)}) |`,
+      );
     }
+    fs.rmSync(pagine.dove, { recursive: true, force: true });
+  }
+  if (misura("costi")) {
+    const pagine = confronto(process.env.PROGRAMMA || path.resolve(cartella, "..", "..", "build", "controllodati"));
+    const varianti = senza(pagine);
+    const urls = { pagina: pagine.url.pagina };
+    for (const [nome, url] of Object.entries(varianti)) if (url) urls[nome] = url;
+    urls["tutto tranne l'emulatore"] = pagine.url.emulatore;
+    console.log(
+      `\n| la pagina senza (giri di ${giri}, a turno) | CPU del thread principale | menu sullo schermo | menu, CPU 4 volte più lenta |\n| --- | --- | --- | --- |`,
+    );
+    const colonne = {};
+    for (const rallenta of [1, 4]) {
+      const giro = await agiri(urls, (url) => lavoro(browser, url, rallenta));
+      for (const nome of Object.keys(urls)) {
+        colonne[nome] = colonne[nome] || [];
+        // (Slowed, the thread's CPU time counts the slowing: the menu's only.)
+        for (const m of rallenta > 1 ? ["menu"] : ["cpu", "menu"]) {
+          if (nome === "pagina") {
+            colonne[nome].push(`${mediana(giro.map((r) => r.pagina[m])).toFixed(0)} ms`);
+            continue;
+          }
+          const d = quartili(giro.map((r) => r.pagina[m] - r[nome][m]));
+          colonne[nome].push(`${d.mediana.toFixed(0)} ms (${d.basso.toFixed(0)} - ${d.alto.toFixed(0)})`);
+        }
+      }
+    }
+    for (const [nome, c] of Object.entries(colonne))
+      console.log(`| ${nome === "pagina" ? "(la pagina intera)" : nome} | ${c.join(" | ")} |`);
+    for (const [nome, url] of Object.entries(varianti))
+      if (!url) console.log(`(senza ${nome}: non più costruita, il testo della pagina che cambiava non c'è più)`);
     fs.rmSync(pagine.dove, { recursive: true, force: true });
   }
   if (misura("cambi")) {
