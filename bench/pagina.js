@@ -11,7 +11,7 @@
 // the engine as it ships and with its optimising compilers off; the main
 // thread's work up to the menu, the page against the emulator alone; what
 // each part of the page adds to it (copies of the page, each without one).
-// Usage: node bench/pagina.js [build-web] [part...]   (after npm ci in web/)
+// Usage: [GIRI=n] node bench/pagina.js [build-web] [part...]   (after npm ci in web/)
 // The parts: peso, menu, carico, lavoro, costi, cambi, tasto, incolla, flusso,
 // memoria.
 "use strict";
@@ -27,7 +27,8 @@ const cartella = path.resolve(process.argv[2] || "build-web", "pagina");
 process.env.PAGINA = cartella;
 const a = require("../web/prove/aiuto.js");
 
-const giri = 15;
+// Rounds of each measure; more (GIRI=60) where the machine is noisy.
+const giri = Number(process.env.GIRI) > 0 ? Number(process.env.GIRI) : 15;
 const parti = process.argv.slice(3);
 const misura = (parte) => parti.length === 0 || parti.includes(parte);
 const percentile = (v, p) => [...v].sort((x, y) => x - y)[Math.min(v.length - 1, Math.floor(v.length * p))];
