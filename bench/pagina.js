@@ -116,7 +116,7 @@ function senza(pagine) {
         "<style>header, #tasti, #comandi, .testo { display: none !important; }</style></head>",
       ),
     }),
-    "l'adattamento (carattere di 16 px, 80 x 25)": () => {
+    "il calcolo del carattere (16 px, 80 x 25)": () => {
       const a = cambia(js, "let minima = Misura.fontminima(famiglia, documento);", "let minima = 0;");
       return { js: a && cambia(a, "...this.adatto.iniziale() }", "fontSize: 16, cols: 80, rows: 25, scrollback: 0 }") };
     },
@@ -526,26 +526,27 @@ async function riavvii(browser, url, quando) {
     for (const [nome, url] of Object.entries(varianti)) if (url) urls[nome] = url;
     urls["tutto tranne l'emulatore"] = pagine.url.emulatore;
     console.log(
-      `\n| la pagina senza (giri di ${giri}, a turno) | CPU del thread principale | menu sullo schermo | menu, CPU 4 volte più lenta |\n| --- | --- | --- | --- |`,
+      `\n| la pagina senza (giri di ${giri}, a turno) | CPU del thread principale | menu sullo schermo | menu, CPU 4 volte più lenta | menu, WebKitGTK |\n| --- | --- | --- | --- | --- |`,
     );
-    const colonne = {};
-    for (const rallenta of [1, 4]) {
-      const giro = await agiri(urls, (url) => lavoro(browser, url, rallenta));
-      for (const nome of Object.keys(urls)) {
-        colonne[nome] = colonne[nome] || [];
-        // (Slowed, the thread's CPU time counts the slowing: the menu's only.)
-        for (const m of rallenta > 1 ? ["menu"] : ["cpu", "menu"]) {
-          if (nome === "pagina") {
-            colonne[nome].push(`${mediana(giro.map((r) => r.pagina[m])).toFixed(0)} ms`);
-            continue;
-          }
-          const d = quartili(giro.map((r) => r.pagina[m] - r[nome][m]));
-          colonne[nome].push(`${d.mediana.toFixed(0)} ms (${d.basso.toFixed(0)} - ${d.alto.toFixed(0)})`);
-        }
-      }
-    }
-    for (const [nome, c] of Object.entries(colonne))
-      console.log(`| ${nome === "pagina" ? "(la pagina intera)" : nome} | ${c.join(" | ")} |`);
+    // A column: the whole page's median, and for each copy the median
+    // (quartiles) of what the page takes more than it, round by round.
+    const colonna = (giro, valore) =>
+      Object.keys(urls).map((nome) => {
+        if (nome === "pagina") return `${mediana(giro.map((r) => valore(r.pagina))).toFixed(0)} ms`;
+        const d = quartili(giro.map((r) => valore(r.pagina) - valore(r[nome])));
+        return `${d.mediana.toFixed(0)} ms (${d.basso.toFixed(0)} - ${d.alto.toFixed(0)})`;
+      });
+    const normale = await agiri(urls, (url) => lavoro(browser, url, 1));
+    const colonne = [
+      colonna(normale, (m) => m.cpu),
+      colonna(normale, (m) => m.menu),
+      // (Slowed, the thread's CPU time counts the slowing: the menu's only.)
+      colonna(await agiri(urls, (url) => lavoro(browser, url, 4)), (m) => m.menu),
+      colonna(await conmotore("webkit", (aiuto, b) => agiri(urls, (url) => tempomenu(aiuto, b, url))), (m) => m),
+    ];
+    Object.keys(urls).forEach((nome, k) =>
+      console.log(`| ${nome === "pagina" ? "(la pagina intera)" : nome} | ${colonne.map((c) => c[k]).join(" | ")} |`),
+    );
     for (const [nome, url] of Object.entries(varianti))
       if (!url) console.log(`(senza ${nome}: non più costruita, il testo della pagina che cambiava non c'è più)`);
     fs.rmSync(pagine.dove, { recursive: true, force: true });
