@@ -67,13 +67,14 @@ const orologio = `<script>(() => {
 
 // A copy of the page with the clock, and beside it the emulator alone with
 // the program's first screen written at once: the emulator's own cost.
-function confronto(programma) {
+function confronto() {
+  const programma = process.env.PROGRAMMA || path.resolve(cartella, "..", "..", "build", "controllodati");
   const dove = fs.mkdtempSync(path.join(os.tmpdir(), "controllodati-banco-"));
   fs.cpSync(cartella, dove, { recursive: true });
   const indice = path.join(dove, "index.html");
   fs.writeFileSync(indice, fs.readFileSync(indice, "utf8").replace("<head>", `<head>${orologio}`));
   let menu = execFileSync(programma, { input: "" }).toString();
-  menu = menu.slice(0, menu.indexOf("invio :") + 8).replace(/\n/g, "\r\n");
+  menu = `\x1b[H\x1b[2J${menu.slice(0, menu.indexOf("invio :") + 8).replace(/\n/g, "\r\n")}`;
   const emulatore = path.join(dove, "emulatore.html");
   fs.writeFileSync(
     emulatore,
@@ -82,12 +83,12 @@ function confronto(programma) {
 const t = new Terminal({ cols: 80, rows: 25, fontSize: 16, scrollback: 0, cursorBlink: false,
   fontFamily: '"DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace' });
 t.open(document.getElementById('t'));
-t.write(${JSON.stringify(`\x1b[H\x1b[2J${menu}`)});
+t.write(${JSON.stringify(menu)});
 </script></body></html>`,
   );
   return {
     dove,
-    menu: `\x1b[H\x1b[2J${menu}`,
+    menu,
     url: { pagina: pathToFileURL(indice).href, emulatore: pathToFileURL(emulatore).href },
   };
 }
@@ -105,9 +106,10 @@ function senza(pagine) {
   const varianti = {
     "il controllo dell'avvio": () => {
       const guardia = html.indexOf("window.controllodatiavvio");
+      if (guardia < 0) return { html: null };
       const inizio = html.lastIndexOf("<script>", guardia);
-      const fine = html.indexOf("</script>", guardia);
-      return guardia < 0 ? null : { html: html.slice(0, inizio) + html.slice(fine + "</script>".length) };
+      const fine = html.indexOf("</script>", guardia) + "</script>".length;
+      return { html: html.slice(0, inizio) + html.slice(fine) };
     },
     "intestazione, tasti, stato e testo": () => ({
       html: cambia(
@@ -195,8 +197,11 @@ async function agiri(urls, misura) {
   return giro;
 }
 
-// The median and quartiles of the rounds' values.
-const quartili = (v) => ({ mediana: mediana(v), basso: percentile(v, 0.25), alto: percentile(v, 0.75) });
+// The median of the rounds' values and their quartiles, as the tables give them.
+const inquartili = (v, cifre, unita = "") => {
+  const f = (p) => percentile(v, p).toFixed(cifre);
+  return `${f(0.5)}${unita} (${f(0.25)} - ${f(0.75)})`;
+};
 
 // The page and the emulator alone, loaded in turns in one engine (in
 // Chromium, with the CPU rallenta times slower): the medians, and the ratio
@@ -207,7 +212,10 @@ function caricamento(motore, pagine, rallenta = 1) {
     return {
       pagina: mediana(giro.map((r) => r.pagina)),
       emulatore: mediana(giro.map((r) => r.emulatore)),
-      rapporto: quartili(giro.map((r) => r.pagina / r.emulatore)),
+      rapporto: inquartili(
+        giro.map((r) => r.pagina / r.emulatore),
+        2,
+      ),
     };
   });
 }
@@ -483,7 +491,7 @@ async function riavvii(browser, url, quando) {
     );
   }
   if (misura("carico")) {
-    const pagine = confronto(process.env.PROGRAMMA || path.resolve(cartella, "..", "..", "build", "controllodati"));
+    const pagine = confronto();
     console.log(
       `\n| motore (mediana di ${giri} giri, a turno) | la pagina | l'emulatore da solo | rapporto nel giro: mediana (quartili) |\n| --- | --- | --- | --- |`,
     );
@@ -496,31 +504,29 @@ async function riavvii(browser, url, quando) {
     ]) {
       const t = await caricamento(motore, pagine, rallenta);
       const nome = rallenta > 1 ? `${motore}, CPU ${rallenta} volte più lenta` : motore;
-      const r = t.rapporto;
-      console.log(
-        `| ${nome} | ${t.pagina.toFixed(0)} ms | ${t.emulatore.toFixed(0)} ms | ${r.mediana.toFixed(2)} (${r.basso.toFixed(2)}-${r.alto.toFixed(2)}) |`,
-      );
+      console.log(`| ${nome} | ${t.pagina.toFixed(0)} ms | ${t.emulatore.toFixed(0)} ms | ${t.rapporto} |`);
     }
     fs.rmSync(pagine.dove, { recursive: true, force: true });
   }
   if (misura("lavoro")) {
-    const pagine = confronto(process.env.PROGRAMMA || path.resolve(cartella, "..", "..", "build", "controllodati"));
+    const pagine = confronto();
     console.log(
       `\n| lavoro del thread principale fino al menu (mediana di ${giri} giri, a turno) | la pagina | l'emulatore da solo | rapporto nel giro: mediana (quartili) |\n| --- | --- | --- | --- |`,
     );
     for (const rallenta of [1, 4, 6]) {
       const giro = await agiri(pagine.url, (url) => lavoro(browser, url, rallenta));
       const [m, e] = ["pagina", "emulatore"].map((n) => mediana(giro.map((r) => r[n].lavoro)));
-      const r = quartili(giro.map((g) => g.pagina.lavoro / g.emulatore.lavoro));
-      const nome = rallenta > 1 ? `chromium, CPU ${rallenta} volte più lenta` : "chromium";
-      console.log(
-        `| ${nome} | ${m.toFixed(0)} ms | ${e.toFixed(0)} ms | ${r.mediana.toFixed(2)} (${r.basso.toFixed(2)}-${r.alto.toFixed(2)}) |`,
+      const r = inquartili(
+        giro.map((g) => g.pagina.lavoro / g.emulatore.lavoro),
+        2,
       );
+      const nome = rallenta > 1 ? `chromium, CPU ${rallenta} volte più lenta` : "chromium";
+      console.log(`| ${nome} | ${m.toFixed(0)} ms | ${e.toFixed(0)} ms | ${r} |`);
     }
     fs.rmSync(pagine.dove, { recursive: true, force: true });
   }
   if (misura("costi")) {
-    const pagine = confronto(process.env.PROGRAMMA || path.resolve(cartella, "..", "..", "build", "controllodati"));
+    const pagine = confronto();
     const varianti = senza(pagine);
     const urls = { pagina: pagine.url.pagina };
     for (const [nome, url] of Object.entries(varianti)) if (url) urls[nome] = url;
@@ -533,8 +539,11 @@ async function riavvii(browser, url, quando) {
     const colonna = (giro, valore) =>
       Object.keys(urls).map((nome) => {
         if (nome === "pagina") return `${mediana(giro.map((r) => valore(r.pagina))).toFixed(0)} ms`;
-        const d = quartili(giro.map((r) => valore(r.pagina) - valore(r[nome])));
-        return `${d.mediana.toFixed(0)} ms (${d.basso.toFixed(0)} - ${d.alto.toFixed(0)})`;
+        return inquartili(
+          giro.map((r) => valore(r.pagina) - valore(r[nome])),
+          0,
+          " ms",
+        );
       });
     const normale = await agiri(urls, (url) => lavoro(browser, url, 1));
     const colonne = [
